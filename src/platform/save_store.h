@@ -1,0 +1,48 @@
+#pragma once
+// The persistent key-value store: 32-bit integers and strings under case-sensitive keys, kept in
+// SQLite (WAL). Reads come from memory; every write is committed before it returns, so a crash loses
+// no write that returned; save_now() forces a durable sync. A file that cannot be opened or is
+// corrupt is moved aside under a dated name (never deleted) and the game goes on with a fresh store.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace citybus {
+
+class SaveStore {
+public:
+    SaveStore();  // in memory only, until open()
+    ~SaveStore();
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+
+    // Opens (or creates) the store file. A bad file is moved aside and a fresh store started; false
+    // only when no file store could be made at all (the store then stays in memory).
+    bool open(const std::string& path);
+    const std::string& path() const { return m_path; }
+
+    int get_int(std::string_view key, int fallback = 0) const;
+    std::string get_string(std::string_view key, std::string_view fallback = {}) const;
+    void set_int(std::string_view key, int value);
+    void set_string(std::string_view key, std::string_view value);
+    bool has_key(std::string_view key) const;
+    void save_now();
+
+    // The user's data folder for the game (XDG_DATA_HOME/citybus, else ~/.local/share/citybus).
+    static std::string default_dir();
+    static constexpr const char* kFileName = "save.db";
+
+private:
+    struct Entry;
+    struct Hash;
+    struct Impl;
+    std::unique_ptr<Impl> m;
+    std::string m_path;
+};
+
+}  // namespace citybus

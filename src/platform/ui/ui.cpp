@@ -1,0 +1,156 @@
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+
+namespace citybus {
+
+CITYBUS_COMPONENT(Canvas);
+CITYBUS_COMPONENT(RectTransform);
+CITYBUS_COMPONENT(UiElement);
+CITYBUS_COMPONENT(Text);
+CITYBUS_COMPONENT(Image);
+CITYBUS_COMPONENT(RawImage);
+CITYBUS_COMPONENT(Button);
+CITYBUS_COMPONENT(Slider);
+CITYBUS_COMPONENT(Scrollbar);
+CITYBUS_COMPONENT(InputField);
+CITYBUS_COMPONENT(EventSystem);
+
+void run_bindings(const std::vector<UiBinding>& bindings) {
+    // Copy: an operation may change the list (a panel rebinding its buttons).
+    std::vector<UiBinding> copy = bindings;
+    for (const auto& b : copy) {
+        Component* c = b.target.get();
+        if (!c) continue;
+        if (!c->call(b.op)) log_line("UI: " + c->type().name + " has no operation " + b.op);
+    }
+}
+
+void Canvas::describe(Describe<Canvas>& d) { d.field("sortOrder", &Canvas::sortOrder); }
+
+void RectTransform::describe(Describe<RectTransform>&) {}
+
+UiRect RectTransform::rect() const {
+    UiRect parent{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
+    if (SceneObject* p = object().parent())
+        if (auto* pr = p->get_component<RectTransform>()) parent = pr->rect();
+    float x0 = parent.x + anchorMin.x * parent.w;
+    float x1 = parent.x + anchorMax.x * parent.w;
+    float y0 = parent.y + anchorMin.y * parent.h;
+    float y1 = parent.y + anchorMax.y * parent.h;
+    float w = (x1 - x0) + sizeDelta.x;
+    float h = (y1 - y0) + sizeDelta.y;
+    float cx = x0 + (x1 - x0) * pivot.x + anchoredPosition.x;
+    float cy = y0 + (y1 - y0) * pivot.y + anchoredPosition.y;
+    return {cx - w * pivot.x, cy - h * pivot.y, w, h};
+}
+
+RectTransform& layout(SceneObject& object, const char* anchor, float x, float y, float w, float h) {
+    auto* rt = object.get_component<RectTransform>();
+    if (!rt) rt = &object.add_component<RectTransform>();
+    std::string a = anchor;
+    if (a == "fill") {
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->pivot = {0, 0};
+        rt->anchoredPosition = {x, y};
+        rt->sizeDelta = {w, h};
+        return *rt;
+    }
+    Vec2 corner{0.5f, 0.5f};
+    if (a.find('l') != std::string::npos) corner.x = 0;
+    if (a.find('r') != std::string::npos) corner.x = 1;
+    if (a.find('t') != std::string::npos) corner.y = 0;
+    if (a.find('b') != std::string::npos) corner.y = 1;
+    rt->anchorMin = rt->anchorMax = corner;
+    rt->pivot = corner;
+    // Offsets run inwards from the named corner.
+    rt->anchoredPosition = {corner.x == 1 ? -x : x, corner.y == 1 ? -y : y};
+    rt->sizeDelta = {w, h};
+    return *rt;
+}
+
+void UiElement::describe(Describe<UiElement>& d) {
+    d.field("color", &UiElement::color).field("raycastTarget", &UiElement::raycastTarget);
+}
+
+void Text::describe(Describe<Text>& d) {
+    d.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment);
+}
+
+void Image::describe(Describe<Image>& d) {
+    d.field("sprite", &Image::sprite).field("filled", &Image::filled).field("fillAmount", &Image::fillAmount);
+}
+
+void RawImage::describe(Describe<RawImage>& d) { d.field("texture", &RawImage::texture); }
+
+void Button::describe(Describe<Button>& d) { d.field("interactable", &Button::interactable); }
+
+bool Button::accepts_input() const { return live() && interactable && EventSystem::input_enabled(); }
+
+bool Button::click() {
+    if (!accepts_input()) return false;
+    run_bindings(onClick);
+    return true;
+}
+
+void Slider::describe(Describe<Slider>& d) {
+    d.field("value", &Slider::value)
+        .field("minValue", &Slider::minValue)
+        .field("maxValue", &Slider::maxValue)
+        .field("wholeNumbers", &Slider::wholeNumbers)
+        .field("interactable", &Slider::interactable);
+}
+
+void Slider::set_value(float v) {
+    v = std::clamp(v, minValue, maxValue);
+    if (wholeNumbers) v = std::round(v);
+    if (v == value) return;
+    value = v;
+    run_bindings(onValueChanged);
+}
+
+void Scrollbar::describe(Describe<Scrollbar>& d) {
+    d.field("value", &Scrollbar::value).field("size", &Scrollbar::size).field("interactable", &Scrollbar::interactable);
+}
+
+void Scrollbar::set_value(float v) {
+    v = clamp01(v);
+    if (v == value) return;
+    value = v;
+    run_bindings(onValueChanged);
+}
+
+void InputField::describe(Describe<InputField>& d) {
+    d.field("text", &InputField::text)
+        .field("characterLimit", &InputField::characterLimit)
+        .field("interactable", &InputField::interactable);
+}
+
+void InputField::submit(const std::string& typed) {
+    std::string t = typed;
+    if (characterLimit > 0) {
+        // Cut at a character boundary, never inside a UTF-8 sequence.
+        int chars = 0;
+        size_t i = 0;
+        while (i < t.size() && chars < characterLimit) {
+            unsigned char c = t[i];
+            size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+            i += len;
+            ++chars;
+        }
+        t = t.substr(0, std::min(i, t.size()));
+    }
+    text = t;
+    run_bindings(onEndEdit);
+}
+
+void EventSystem::describe(Describe<EventSystem>&) {}
+
+bool EventSystem::input_enabled() {
+    for (Component* c : engine().components_of(EventSystem::static_type()))
+        if (c->live()) return true;
+    return false;
+}
+
+}  // namespace citybus

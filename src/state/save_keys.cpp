@@ -1,0 +1,1 @@
+#include "state/save_keys.h"

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/scene_manager.h"
+#include "test_components.h"
+
+namespace citybus::testing {
+namespace {
+
+class Runtime : public ::testing::Test {
+protected:
+    void SetUp() override { trace().clear(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
+    }
+    Engine engine;
+};
+
+TEST_F(Runtime, LifecycleOrders) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&)> act;
+        std::vector<std::string> expected;
+    };
+    std::vector<Case> cases = {
+        {"created active: Awake, OnEnable now, Start before the first frame",
+         [](Engine& e) {
+             auto& o = e.create_object("a");
+             o.add_component<Probe>().label = "a";
+             trace().push_back("--");
+             e.frame(1.0 / 60);
+         },
+         {"p.Awake", "p.OnEnable", "--", "a.Start"}},
+        {"parent switched off and on: children follow, Awake only once",
+         [](Engine& e) {
+             auto& parent = e.create_object("parent");
+             auto& child = e.create_object("child", &parent);
+             parent.set_active(false);
+             child.add_component<Probe>().label = "c";
+             trace().push_back("on");
+             parent.set_active(true);
+             parent.set_active(false);
+             parent.set_active(true);
+         },
+         {"on", "c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable"}},
+        {"disabled component: Awake runs, OnEnable and Start wait for enable",
+         [](Engine& e) {
+             auto& o = e.create_object("a");
+             o.set_active(false);
+             auto& p = o.add_component<Probe>();
+             p.set_enabled(false);
+             o.set_active(true);
+             e.frame(1.0 / 60);
+             trace().push_back("enable");
+             p.set_enabled(true);
+             e.frame(1.0 / 60);
+         },
+         {"p.Awake", "enable", "p.OnEnable", "p.Start"}},
+        {"destroy: off at once, OnDestroy at the end of the frame",
+         [](Engine& e) {
+             auto& o = e.create_object("a");
+             o.add_component<Probe>();
+             e.frame(1.0 / 60);
+             e.destroy(o);
+             trace().push_back("queued");
+             e.frame(1.0 / 60);
+         },
+         {"p.Awake", "p.OnEnable", "p.Start", "p.OnDisable", "queued", "p.OnDestroy"}},
+    };
+    for (auto& c : cases) {
+        Engine e;
+        trace().clear();
+        c.act(e);
+        EXPECT_EQ(trace(), c.expected) << c.name;
+    }
+}
+
+TEST_F(Runtime, RefIsNullAfterDestroyAndSlotReuse) {
+    auto& o = engine.create_object("a");
+    auto& p = o.add_component<Probe>();
+    Ref<SceneObject> ro(o);
+    Ref<Probe> rp(p);
+    engine.destroy(o);
+    EXPECT_TRUE(ro);  // still there until the end of the frame
+    frames(1);
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rp);
+    // The freed slots get reused; the old handles must not see the new objects.
+    auto& n = engine.create_object("b");
+    n.add_component<Probe>();
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rp);
+}
+
+TEST_F(Runtime, DestroyDuringIterationIsSafe) {
+    class Killer : public Behaviour<Killer> {
+    public:
+        Ref<SceneObject> victim;
+        static void describe(Describe<Killer>&) {}
+        void FixedUpdate() override {
+            if (victim) Engine::current().destroy(*victim);
+        }
+    };
+    auto& a = engine.create_object("a");
+    auto& b = engine.create_object("b");
+    a.add_component<Killer>().victim = b;  // steps before b's probe
+    auto& pb = b.add_component<Probe>();
+    pb.trace_frames = true;
+    pb.label = "b";
+    frames(3);
+    // b was switched off in the first step before its own FixedUpdate ran.
+    EXPECT_EQ(std::count(trace().begin(), trace().end(), "b.FixedUpdate"), 0);
+    EXPECT_FALSE(engine.find_object("b"));
+}
+
+TEST_F(Runtime, DelayedCallFiresOnTheExactStep) {
+    auto& o = engine.create_object("a");
+    auto& p = o.add_component<Probe>();
+    frames(1);
+    p.ScheduleCall("tick", 0.5f);
+    frames(29);
+    EXPECT_EQ(p.counter, 0);
+    frames(1);  // 30 frames at 1/60 s = 0.5 s
+    EXPECT_EQ(p.counter, 1);
+}
+
+TEST_F(Runtime, PendingCallsSurviveSwitchOffAndDieWithTheirOwner) {
+    auto& o = engine.create_object("a");
+    auto& p = o.add_component<Probe>();
+    p.ScheduleCall("tick", 0.1f);
+    o.set_active(false);
+    frames(10);
+    EXPECT_EQ(p.counter, 1);
+
+    Ref<Probe> ref(p);
+    o.set_active(true);
+    p.ScheduleCall("tick", 0.1f);
+    engine.destroy(o);
+    frames(10);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(std::count_if(trace().begin(), trace().end(), [](auto& s) { return s.find(".tick") != s.npos; }), 1);
+}
+
+TEST_F(Runtime, CancelByNameVersusCancelAll) {
+    auto& p = engine.create_object("a").add_component<Probe>();
+    p.ScheduleCall("tick", 0.1f);
+    p.ScheduleCall("tick", 0.2f);  // a second pending call of the same name
+    p.ScheduleCall("again", 0.1f);
+    p.CancelCalls("tick");
+    frames(10);
+    EXPECT_EQ(p.counter, 1);  // only "again" ran
+    EXPECT_TRUE(p.IsCallPending("again"));
+    p.CancelAllCalls();
+    frames(120);
+    EXPECT_EQ(p.counter, 1);
+}
+
+TEST_F(Runtime, TimeScaleSlowsDelaysAndFixedStepsTenfold) {
+    auto& p = engine.create_object("a").add_component<Probe>();
+    frames(1);
+    uint64_t steps0 = engine.time().fixed_step_count;
+    p.ScheduleCall("tick", 1.0f);
+    Time::set_time_scale(0.1f);
+    frames(60 * 9);
+    EXPECT_EQ(p.counter, 0);
+    EXPECT_NEAR(double(engine.time().fixed_step_count - steps0), 45.0, 1.0);  // 9 s real = 0.9 s scaled
+    frames(60 + 1);
+    EXPECT_EQ(p.counter, 1);
+}
+
+TEST_F(Runtime, FrameDeltaIsCapped) {
+    engine.frame(5.0);
+    EXPECT_NEAR(engine.time().time, 1.0 / 3.0, 1e-6);
+    EXPECT_EQ(engine.time().fixed_step_count, 16u);
+}
+
+TEST_F(Runtime, TemplateCopiesPointAtTheirOwnParts) {
+    auto& tmpl = engine.create_template("stop");
+    auto& sensor = engine.create_object("sensor", &tmpl);
+    auto& outside = engine.create_object("outside");
+    auto& p = tmpl.add_component<Probe>();
+    auto& sp = sensor.add_component<Probe>();
+    p.other = sensor;
+    p.buddy = sp;
+    p.items = {Ref<SceneObject>(sensor), Ref<SceneObject>(outside)};
+    EXPECT_TRUE(trace().empty());  // templates never wake
+
+    auto& copy = engine.instantiate(tmpl, Vec3(5, 0, 0), Quat(1, 0, 0, 0));
+    auto* cp = copy.get_component<Probe>();
+    ASSERT_NE(cp, nullptr);
+    SceneObject* csensor = copy.find_child("sensor");
+    ASSERT_NE(csensor, nullptr);
+    EXPECT_EQ(cp->other.get(), csensor);
+    EXPECT_EQ(cp->buddy.get(), csensor->get_component<Probe>());
+    EXPECT_EQ(cp->items[0].get(), csensor);
+    EXPECT_EQ(cp->items[1].get(), &outside);  // outside references stay
+    EXPECT_EQ(copy.position(), Vec3(5, 0, 0));
+    EXPECT_TRUE(copy.active_in_hierarchy());
+    EXPECT_FALSE(tmpl.active_in_hierarchy());
+    EXPECT_EQ(engine.find_all<Probe>().size(), 2u);  // the copy's two, not the template's
+}
+
+TEST_F(Runtime, RoutinesWaitAndStopWithTheirObject) {
+    class Walker : public Behaviour<Walker> {
+    public:
+        int steps = 0;
+        static void describe(Describe<Walker>&) {}
+        Routine walk() {
+            for (;;) {
+                co_await wait_seconds(1.0f);
+                ++steps;
+            }
+        }
+    };
+    auto& o = engine.create_object("w");
+    auto& w = o.add_component<Walker>();
+    w.start_routine(w.walk());
+    frames(60 * 3 + 1);
+    EXPECT_EQ(w.steps, 3);
+    o.set_active(false);
+    frames(120);
+    o.set_active(true);
+    frames(120);
+    EXPECT_EQ(w.steps, 3);
+    EXPECT_EQ(engine.routine_count(), 0u);
+}
+
+TEST_F(Runtime, LookUpsByTypeAndTag) {
+    auto& a = engine.create_object("a");
+    a.set_tag("Finish");
+    a.add_component<Probe>().label = "first";
+    auto& b = engine.create_object("b");
+    b.add_component<Probe>().label = "second";
+    a.set_active(false);
+    EXPECT_EQ(engine.find<Probe>()->label, "second");
+    EXPECT_EQ(engine.find_with_tag("Finish"), nullptr);
+    a.set_active(true);
+    EXPECT_EQ(engine.find<Probe>()->label, "first");
+    EXPECT_EQ(engine.find_with_tag("Finish"), &a);
+}
+
+TEST_F(Runtime, WorldPoseFollowsParents) {
+    auto& parent = engine.create_object("bus");
+    auto& child = engine.create_object("door", &parent);
+    child.set_local_position({1, 0, 2});
+    parent.set_pose({10, 0, 0}, euler(0, 90, 0));
+    Vec3 p = child.position();
+    EXPECT_NEAR(p.x, 12, 1e-4);
+    EXPECT_NEAR(p.z, -1, 1e-4);
+    EXPECT_NEAR(parent.euler_angles().y, 90, 1e-3);
+    child.set_parent(nullptr);
+    EXPECT_NEAR(child.position().x, 12, 1e-4);
+}
+
+TEST_F(Runtime, ScenesLoadOverSeveralFramesAndKeepSurvivors) {
+    int built = 0;
+    engine.scenes().register_scene("Two", [&built]() -> BuildSteps {
+        for (int i = 0; i < 4; ++i) {
+            Engine::current().create_object("part" + std::to_string(i)).add_component<Probe>().label = "s";
+            ++built;
+            co_yield (i + 1) / 4.0f;
+        }
+    });
+    auto& keeper = engine.create_object("keeper");
+    engine.dont_destroy_on_load(keeper);
+    engine.create_object("goes");
+    auto load = engine.scenes().load_async("Two");
+    ASSERT_TRUE(load);
+    std::vector<float> seen;
+    while (!load->done()) {
+        frames(1);
+        seen.push_back(load->progress());
+    }
+    EXPECT_GE(seen.size(), 4u);
+    EXPECT_FLOAT_EQ(seen[seen.size() - 2], 0.9f);
+    EXPECT_FLOAT_EQ(seen.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(built, 4);
+    EXPECT_NE(engine.find_object("keeper"), nullptr);
+    EXPECT_EQ(engine.find_object("goes"), nullptr);
+    EXPECT_EQ(engine.find_all<Probe>().size(), 4u);
+    EXPECT_EQ(engine.scenes().load_async("Nowhere"), nullptr);
+    EXPECT_TRUE(engine.log().contains("Nowhere"));
+}
+
+TEST_F(Runtime, FieldTableReadsAndWrites) {
+    auto& p = engine.create_object("a").add_component<Probe>();
+    const TypeInfo& t = p.type();
+    EXPECT_EQ(t.name, "Probe");
+    EXPECT_EQ(TypeRegistry::find("Probe"), &t);
+    const FieldInfo* f = t.find_field("speed");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->set(p, 0, Value(2.5f)));
+    EXPECT_EQ(p.speed, 2.5f);
+    EXPECT_FALSE(t.find_field("label")->set(p, 0, Value(3)));  // wrong kind is refused
+    p.numbers = {4, 5};
+    EXPECT_EQ(std::get<int>(t.find_field("numbers")->get(p, 1)), 5);
+    EXPECT_TRUE(p.call("tick"));
+    EXPECT_EQ(p.counter, 1);
+}
+
+}  // namespace
+}  // namespace citybus::testing

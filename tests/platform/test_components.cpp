@@ -1,0 +1,5 @@
+#include "test_components.h"
+
+namespace citybus::testing {
+CITYBUS_COMPONENT(Probe);
+}
