@@ -1,1 +1,0 @@
-#include "state/save_keys.h"
