@@ -1,0 +1,7 @@
+#include "hud/kapat.h"
+
+namespace citybus {
+
+CITYBUS_COMPONENT(kapat);
+
+}  // namespace citybus

@@ -1,0 +1,7 @@
+#include "hud/noticeonenable.h"
+
+namespace citybus {
+
+CITYBUS_COMPONENT(noticeonenable);
+
+}  // namespace citybus

@@ -1,0 +1,7 @@
+#include "hud/oneable.h"
+
+namespace citybus {
+
+CITYBUS_COMPONENT(oneable);
+
+}  // namespace citybus
