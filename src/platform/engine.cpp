@@ -515,6 +515,7 @@ void Engine::unload_scene(Scene& scene) {
     for (SceneObject* r : roots) destroy(*r);  // its templates too
     flush_destroys();
     scene.m_in_play = false;
+    for (auto& s : m_systems) s->on_scene_unloaded(scene);
 }
 
 }  // namespace citybus

@@ -30,6 +30,8 @@ public:
     virtual void frame_update(float dt) {}
     // Before an object's components are deleted (drop anything that points at them).
     virtual void on_object_destroyed(SceneObject& object) {}
+    // After a scene's objects are gone (drop what belonged to that scene, such as its navigation mesh).
+    virtual void on_scene_unloaded(Scene& scene) {}
     // Lower numbers step first.
     virtual int order() const { return 100; }
 };
@@ -136,6 +138,8 @@ public:
     Scene* persistent_scene() const { return m_persistent_scene; }
     void set_active_scene(Scene* scene) { m_active_scene = scene; }
     void set_build_scene(Scene* scene) { m_build_scene = scene; }
+    // The scene a running load is building (null outside a builder's step).
+    Scene* build_scene() const { return m_build_scene; }
     void put_in_play(Scene& scene);
     void unload_scene(Scene& scene);
 
