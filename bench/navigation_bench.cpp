@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/platform/nav_roads.h"
+#include "platform/engine.h"
 #include "platform/navigation/nav_mesh.h"
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/navigation_system.h"
 
 namespace citybus {
 namespace {
@@ -65,6 +68,36 @@ void BM_NavMeshPathAcrossCity(benchmark::State& state) {
     state.counters["corners"] = static_cast<double>(corners);
 }
 BENCHMARK(BM_NavMeshPathAcrossCity)->ArgName("route")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The route line's every-step call: the bus drives 0.3 m along its route (15 m/s at 50 steps a
+// second) and its agent asks again for the same far target.
+void BM_NavMeshAgentRidingAcrossCity(benchmark::State& state) {
+    Engine engine;
+    engine.system<NavigationSystem>().install(city_mesh());
+    auto& bus = engine.create_object("bus");
+    auto& agent = engine.create_object("navigator", &bus).add_component<NavMeshAgent>();
+    const Vec3 target = kCity.north_east();
+    const std::vector<Vec3> route = city_mesh()->find_path(kCity.south_west(), target);
+    size_t leg = 1;
+    Vec3 at = route.front();
+    for (auto _ : state) {
+        Vec3 ahead = route[leg] - at;
+        float left = glm::length(ahead);
+        if (left <= 0.3f) {
+            at = route[leg];
+            if (++leg == route.size()) {
+                leg = 1;
+                at = route.front();
+            }
+        } else {
+            at += ahead * (0.3f / left);
+        }
+        bus.set_position(at);
+        benchmark::DoNotOptimize(agent.setDestination(target));
+    }
+    if (!agent.hasPath()) state.SkipWithError("the agent lost its path");
+}
+BENCHMARK(BM_NavMeshAgentRidingAcrossCity)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace citybus

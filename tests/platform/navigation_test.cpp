@@ -4,6 +4,7 @@
 
 #include "nav_roads.h"
 #include "platform/engine.h"
+#include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_build.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/scene_manager.h"
@@ -168,6 +169,11 @@ TEST_F(Navigation, SceneBuildsItsMeshInTheBackgroundAndDropsItOnUnload) {
     std::vector<float> bar;
     engine.scenes().register_scene("Roads", [&]() -> BuildSteps {
         auto build = NavMeshBuild::start(TestTown::geometry());
+        auto& bus = engine.create_object("bus");
+        bus.set_position({-100, 0, -50});
+        auto& nav = engine.create_object("navigator", &bus);
+        nav.set_tag("navigator");
+        nav.add_component<NavMeshAgent>();
         while (!build->done()) co_yield 0.1f + 0.8f * build->progress();
         auto mesh = build->mesh();
         built = mesh;
@@ -189,12 +195,102 @@ TEST_F(Navigation, SceneBuildsItsMeshInTheBackgroundAndDropsItOnUnload) {
     ASSERT_FALSE(built.expired());
     EXPECT_EQ(engine.system<NavigationSystem>().mesh(), built.lock().get());
 
-    EXPECT_GE(engine.system<NavigationSystem>().mesh()->find_path({-100, 0, -50}, {-50, 0, -100}).size(), 3u);
+    auto* agent = engine.find_with_tag("navigator")->get_component<NavMeshAgent>();
+    ASSERT_TRUE(agent);
+    EXPECT_TRUE(agent->setDestination({-50, 0, -100}));
+    EXPECT_GE(agent->corners().size(), 3u);
 
     auto next = engine.scenes().load_async("Empty");
     while (!next->done()) engine.frame(1.0 / 60);
     EXPECT_TRUE(built.expired()) << "the driving scene's mesh outlived it";
     EXPECT_EQ(engine.system<NavigationSystem>().mesh(), nullptr);
+}
+
+class Agent : public Navigation {
+  protected:
+    void SetUp() override {
+        engine.system<NavigationSystem>().install(s_mesh);
+        bus = &engine.create_object("bus");
+        bus->set_position({-100, 0, -50});
+        navigator = &engine.create_object("navigator", bus);
+        navigator->set_tag("navigator");
+        agent = &navigator->add_component<NavMeshAgent>();
+    }
+    int table_count() const { return std::get<int>(agent->type().find_field("cornerCount")->get(*agent, 0)); }
+    size_t table_corners() const { return agent->type().find_field("corners")->size(*agent); }
+
+    Engine engine;
+    SceneObject* bus = nullptr;
+    SceneObject* navigator = nullptr;
+    NavMeshAgent* agent = nullptr;
+    const Vec3 target{-50, 0, -100};
+};
+
+TEST_F(Agent, CornersRunFromWhereTheBusIsNowToTheTarget) {
+    ASSERT_TRUE(agent->setDestination(target));
+    ASSERT_GE(agent->corners().size(), 3u);
+    EXPECT_LT(flat_distance(agent->corners().front(), bus->position()), 0.05f);
+    EXPECT_LT(flat_distance(agent->corners().back(), target), 0.05f);
+    EXPECT_EQ(table_count(), static_cast<int>(agent->corners().size()));
+    EXPECT_EQ(table_corners(), agent->corners().size());
+
+    // The bus drives on, reverses, turns into the cross street: each call answers for where it is
+    // then, exactly as a fresh search from there would.
+    const Vec3 stops[] = {{-100, 0, -51}, {-100, 0, -80}, {-100, 0, -80},
+                          {-100, 0, 30},  {-60, 0, 0},    {-100, 0, -90}};
+    for (const Vec3& at : stops) {
+        bus->set_position(at);
+        ASSERT_TRUE(agent->setDestination(target));
+        std::vector<Vec3> fresh = s_mesh->find_path(at, target);
+        ASSERT_EQ(agent->corners().size(), fresh.size()) << "at z " << at.z;
+        for (size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_LT(distance(agent->corners()[i], fresh[i]), 1e-3f) << "corner " << i << " at z " << at.z;
+        EXPECT_EQ(table_count(), static_cast<int>(fresh.size()));
+    }
+
+    // Into the field: no path, and the read-outs say so.
+    bus->set_position({50, 0, 50});
+    EXPECT_FALSE(agent->setDestination(target));
+    EXPECT_TRUE(agent->corners().empty());
+    EXPECT_EQ(table_count(), 0);
+}
+
+TEST_F(Agent, SwitchedOffItHasNoPathUntilAskedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(bool)> switch_to;
+    };
+    const Case cases[] = {
+        {"its object", [&](bool on) { navigator->set_active(on); }},
+        {"the component alone", [&](bool on) { agent->set_enabled(on); }},
+        {"the bus it rides with", [&](bool on) { bus->set_active(on); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(agent->setDestination(target)) << c.name;
+        c.switch_to(false);
+        EXPECT_TRUE(agent->corners().empty()) << c.name;
+        EXPECT_EQ(table_count(), 0) << c.name;
+        EXPECT_FALSE(agent->setDestination(target)) << c.name << ": answered while off";
+        EXPECT_TRUE(agent->corners().empty()) << c.name;
+        c.switch_to(true);
+        EXPECT_TRUE(agent->corners().empty()) << c.name << ": kept an old path";
+        EXPECT_TRUE(agent->setDestination(target)) << c.name;
+        EXPECT_GE(agent->corners().size(), 3u) << c.name;
+    }
+}
+
+TEST_F(Agent, SceneWithoutAMeshSaysSoOnce) {
+    engine.system<NavigationSystem>().install(nullptr);
+    EXPECT_FALSE(agent->setDestination(target));
+    EXPECT_FALSE(agent->setDestination(target));
+    EXPECT_TRUE(agent->corners().empty());
+    const auto& lines = engine.log().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogLine& l) {
+                                return l.text ==
+                                       "NavMeshAgent on 'navigator': no navigation mesh in this scene";
+                            }),
+              1);
 }
 
 }  // namespace
