@@ -53,6 +53,12 @@ bool exec(sqlite3* db, const char* sql, std::string& error) {
     return false;
 }
 
+// By length, not up to the first zero byte: a plate text may hold anything the player typed.
+std::string column_string(sqlite3_stmt* st, int col) {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
 std::string dated_name(const std::string& path) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -108,14 +114,13 @@ bool SaveStore::open(const std::string& path) {
         }
         int rc;
         while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+            std::string key = column_string(all, 0);
             Entry e;
             e.is_int = sqlite3_column_int(all, 1) == 0;
-            if (e.is_int) {
+            if (e.is_int)
                 e.i = sqlite3_column_int(all, 2);
-            } else if (auto* t = sqlite3_column_text(all, 3)) {
-                e.s = reinterpret_cast<const char*>(t);
-            }
+            else
+                e.s = column_string(all, 3);
             m->values[std::move(key)] = std::move(e);
         }
         sqlite3_finalize(all);
