@@ -142,11 +142,21 @@ bool SaveStore::open(const std::string& path) {
     m->close();
     m->values.clear();
 
+    // No file yet: the folder itself cannot hold a store.
+    if (!fs::exists(path, ec)) {
+        say("SaveStore: cannot create " + path + " (" + error + "); values stay in memory for this run");
+        return false;
+    }
     // Keep the bad file for the player's sake; never delete a save.
     std::string aside = dated_name(path);
     fs::rename(path, aside, ec);
+    if (ec) {
+        say("SaveStore: " + path + " could not be read (" + error + ") nor moved aside (" + ec.message() +
+            "); values stay in memory for this run");
+        return false;
+    }
     for (const char* suffix : {"-wal", "-shm"})
-        if (fs::exists(path + suffix)) fs::rename(path + suffix, aside + suffix, ec);
+        if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, aside + suffix, ec);
     say("SaveStore: " + path + " could not be read (" + error + "); moved aside to " + aside +
         ", starting a fresh store");
 
