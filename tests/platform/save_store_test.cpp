@@ -1,0 +1,262 @@
+#include "platform/save_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "platform/engine.h"
+
+namespace citybus::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Every test gets its own folder and an engine, so the store's log lines land in engine.log().
+class SaveStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "citybus-save-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        path = (dir / SaveStore::kFileName).string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::vector<fs::path> moved_aside() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind("save.db.corrupt-", 0) == 0 && n.find("-wal") == n.npos && n.find("-shm") == n.npos)
+                out.push_back(e.path());
+        }
+        return out;
+    }
+
+    Engine engine;
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(SaveStoreTest, WritesThatReturnedSurviveSigkill) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The writer: a stream of increasing values, each reported only once its write has returned.
+        close(pipe_fds[0]);
+        SaveStore store;
+        if (!store.open(path)) _exit(3);
+        for (int32_t i = 1; i < 1'000'000; ++i) {
+            store.set_int("money", i);
+            store.set_string("plaka", "34 BUS " + std::to_string(i));
+            store.set_int("w" + std::to_string(i), i);
+            if (write(pipe_fds[1], &i, sizeof i) != sizeof i) _exit(4);
+        }
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::vector<int32_t> reported;
+    int32_t value;
+    while (reported.size() < 400 && read(pipe_fds[0], &value, sizeof value) == sizeof value)
+        reported.push_back(value);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    // Writes reported before the kill are still in the pipe.
+    while (read(pipe_fds[0], &value, sizeof value) == sizeof value) reported.push_back(value);
+    close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer ended before it was killed";
+    ASSERT_GE(reported.size(), 400u);
+
+    SaveStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_TRUE(moved_aside().empty());
+    int32_t last = reported.back();
+    EXPECT_GE(store.get_int("money"), last);
+    std::string plate = store.get_string("plaka");
+    ASSERT_EQ(plate.rfind("34 BUS ", 0), 0u) << plate;
+    EXPECT_GE(std::stoi(plate.substr(7)), last);
+    int missing = 0;
+    for (int32_t i : reported)
+        if (store.get_int("w" + std::to_string(i), -1) != i) ++missing;
+    EXPECT_EQ(missing, 0) << "of " << reported.size() << " returned writes";
+}
+
+TEST_F(SaveStoreTest, ABadFileIsMovedAsideAndAFreshStoreStarts) {
+    // A real store cut short, to stand for a save torn by a full disk.
+    std::string truncated;
+    {
+        fs::path full = dir / "full.db";
+        SaveStore good;
+        ASSERT_TRUE(good.open(full.string()));
+        for (int i = 0; i < 2000; ++i) good.set_string("key" + std::to_string(i), std::string(200, 'x'));
+        good.save_now();
+        std::string bytes = read_bytes(full);
+        truncated = bytes.substr(0, bytes.size() / 3);
+    }
+    std::string garbage;
+    for (int i = 0; i < 8192; ++i) garbage.push_back(static_cast<char>((i * 7919 + 13) & 0xff));
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {
+        {"garbage bytes", garbage},
+        {"a truncated store", truncated},
+        {"a text file", "money=5\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("save.db", 0) == 0) fs::remove(e.path());
+        engine.log().clear();
+        write_bytes(path, c.bytes);
+
+        SaveStore store;
+        EXPECT_TRUE(store.open(path));
+        auto aside = moved_aside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(
+            std::regex_match(aside[0].filename().string(), std::regex(R"(save\.db\.corrupt-\d{8}-\d{6})")))
+            << aside[0];
+        EXPECT_EQ(read_bytes(aside[0]), c.bytes);  // kept as it was, never deleted
+
+        ASSERT_EQ(engine.log().lines().size(), 1u);
+        const std::string& line = engine.log().lines()[0].text;
+        EXPECT_EQ(line.rfind("SaveStore: " + path + " could not be read (", 0), 0u) << line;
+        EXPECT_NE(line.find("; moved aside to " + aside[0].string() + ", starting a fresh store"), line.npos)
+            << line;
+
+        EXPECT_FALSE(store.has_key("key1"));
+        store.set_int("money", 250);
+        SaveStore again;
+        ASSERT_TRUE(again.open(path));
+        EXPECT_EQ(again.get_int("money"), 250);
+        EXPECT_EQ(moved_aside().size(), 1u);  // the fresh store opens cleanly
+    }
+}
+
+TEST_F(SaveStoreTest, ReadsOfMissingKeysAndOfTheWrongKindGiveTheDefault) {
+    SaveStore store;
+    ASSERT_TRUE(store.open(path));
+    store.set_int("money", 1200);
+    store.set_string("plaka", "34 AB 123");
+    store.set_int("carpref", 2);
+    store.set_string("carpref", "red");  // a key takes the kind of its last write
+
+    auto check = [](const SaveStore& s) {
+        EXPECT_EQ(s.get_int("nothing"), 0);
+        EXPECT_EQ(s.get_int("nothing", 7), 7);
+        EXPECT_EQ(s.get_string("nothing"), "");
+        EXPECT_EQ(s.get_string("nothing", "fallback"), "fallback");
+        EXPECT_FALSE(s.has_key("nothing"));
+        EXPECT_EQ(s.get_int("plaka", -1), -1);
+        EXPECT_EQ(s.get_int("plaka"), 0);
+        EXPECT_EQ(s.get_string("money", "none"), "none");
+        EXPECT_EQ(s.get_int("money"), 1200);
+        EXPECT_EQ(s.get_string("plaka"), "34 AB 123");
+        EXPECT_EQ(s.get_int("carpref", -1), -1);
+        EXPECT_EQ(s.get_string("carpref"), "red");
+        EXPECT_TRUE(s.has_key("plaka"));
+    };
+    check(store);
+    SaveStore reopened;
+    ASSERT_TRUE(reopened.open(path));
+    check(reopened);
+}
+
+TEST_F(SaveStoreTest, ValuesSurviveCloseAndReopenUnderCaseSensitiveKeys) {
+    const std::string nul_inside("34\0AB", 5);
+    {
+        SaveStore store;
+        ASSERT_TRUE(store.open(path));
+        store.set_int("money", 1);
+        store.set_int("Money", 2);
+        store.set_int("MONEY", 3);
+        store.set_int("low", INT_MIN);
+        store.set_int("high", INT_MAX);
+        store.set_int("zero", 0);
+        store.set_string("empty", "");
+        store.set_string("plaka", "İSTANBUL ÇĞŞ 34");
+        store.set_string("nul", nul_inside);
+        store.set_string(std::string("k\0ey", 4), "odd key");
+        store.set_int("money", 10);  // the last write wins
+    }
+    SaveStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.get_int("money"), 10);
+    EXPECT_EQ(store.get_int("Money"), 2);
+    EXPECT_EQ(store.get_int("MONEY"), 3);
+    EXPECT_FALSE(store.has_key("mOney"));
+    EXPECT_EQ(store.get_int("low"), INT_MIN);
+    EXPECT_EQ(store.get_int("high"), INT_MAX);
+    EXPECT_TRUE(store.has_key("zero"));
+    EXPECT_EQ(store.get_int("zero", 5), 0);
+    EXPECT_TRUE(store.has_key("empty"));
+    EXPECT_EQ(store.get_string("empty", "x"), "");
+    EXPECT_EQ(store.get_string("plaka"), "İSTANBUL ÇĞŞ 34");
+    EXPECT_EQ(store.get_string("nul"), nul_inside);
+    EXPECT_EQ(store.get_string(std::string("k\0ey", 4)), "odd key");
+    EXPECT_FALSE(store.has_key("k"));
+}
+
+TEST_F(SaveStoreTest, SaveNowPutsEveryValueIntoTheMainFile) {
+    SaveStore store;
+    ASSERT_TRUE(store.open(path));
+    for (int i = 0; i < 50; ++i) store.set_int("level" + std::to_string(i) + "ok", 1);
+    store.set_string("plaka", "06 CB 06");
+    store.save_now();
+    // Only the main file, without its write-ahead log: what a copy to another device would carry.
+    fs::path copy = dir / "copy.db";
+    fs::copy_file(path, copy);
+    ASSERT_FALSE(fs::exists(copy.string() + "-wal"));
+    SaveStore from_copy;
+    ASSERT_TRUE(from_copy.open(copy.string()));
+    EXPECT_EQ(from_copy.get_int("level49ok"), 1);
+    EXPECT_EQ(from_copy.get_string("plaka"), "06 CB 06");
+    EXPECT_TRUE(engine.log().lines().empty());
+}
+
+TEST_F(SaveStoreTest, AStoreThatCannotBeWrittenStaysInMemory) {
+    // A plain file where the folder should be: no folder and no store can be made there, even as root.
+    write_bytes(dir / "blocker", "not a folder");
+    std::string bad = (dir / "blocker" / SaveStore::kFileName).string();
+    SaveStore store;
+    EXPECT_FALSE(store.open(bad));
+    store.set_int("money", 40);
+    store.set_string("plaka", "35 IZ 35");
+    store.save_now();
+    EXPECT_EQ(store.get_int("money"), 40);
+    EXPECT_EQ(store.get_string("plaka"), "35 IZ 35");
+    EXPECT_EQ(read_bytes(dir / "blocker"), "not a folder");
+    ASSERT_EQ(engine.log().lines().size(), 1u);
+    const std::string& line = engine.log().lines()[0].text;
+    EXPECT_EQ(line.rfind("SaveStore: cannot create " + bad + " (", 0), 0u) << line;
+    EXPECT_NE(line.find("); values stay in memory for this run"), line.npos) << line;
+}
+
+}  // namespace
+}  // namespace citybus::testing
