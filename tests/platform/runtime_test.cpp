@@ -124,6 +124,62 @@ TEST_F(Runtime, DelayedCallFiresOnTheExactStep) {
     EXPECT_EQ(p.counter, 1);
 }
 
+TEST_F(Runtime, DelayedCallsRunInDueOrderThenSchedulingOrder) {
+    // Enough calls, in bursts and trickles and with many equal due times, that both the batch and
+    // the trickle paths of the queue are used.
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 40; ++i) {
+        auto& p = engine.create_object("p" + std::to_string(i)).add_component<Probe>();
+        p.label = std::to_string(i);
+        probes.push_back(&p);
+    }
+    frames(1);
+    trace().clear();
+    struct Planned {
+        double due;
+        int seq;
+        std::string label;
+    };
+    std::vector<Planned> planned;
+    int seq = 0;
+    auto plan = [&](int who, float delay) {
+        planned.push_back({engine.now() + delay, seq++, probes[who]->label});
+        probes[who]->ScheduleCall("tick", delay);
+    };
+    for (int i = 0; i < 600; ++i) plan(i % 40, 0.05f * static_cast<float>((i * 37) % 23));
+    for (int f = 0; f < 70; ++f) {
+        if (f % 3 == 0) plan((f * 7) % 40, 0.05f * static_cast<float>(f % 11));
+        if (f == 20)
+            for (int i = 0; i < 100; ++i) plan(i % 40, 0.1f * static_cast<float>(i % 5));
+        frames(1);
+    }
+    frames(60);
+    ASSERT_EQ(engine.scheduler().size(), 0u);
+    std::stable_sort(planned.begin(), planned.end(),
+                     [](const Planned& a, const Planned& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::vector<std::string> expected, fired;
+    for (auto& p : planned) expected.push_back(p.label);
+    for (auto& t : trace()) fired.push_back(t.substr(0, t.find('.')));
+    EXPECT_EQ(fired, expected);
+}
+
+TEST_F(Runtime, ACallScheduledByACallWaitsForTheNextFrame) {
+    class Chain : public Behaviour<Chain> {
+    public:
+        std::vector<uint64_t> frames_seen;
+        static void describe(Describe<Chain>& d) { d.op("first", &Chain::first).op("second", &Chain::second); }
+        void first() {
+            frames_seen.push_back(Time::frame_count());
+            ScheduleCall("second", 0);
+        }
+        void second() { frames_seen.push_back(Time::frame_count()); }
+    };
+    auto& c = engine.create_object("c").add_component<Chain>();
+    c.ScheduleCall("first", 0);
+    frames(3);
+    EXPECT_EQ(c.frames_seen, (std::vector<uint64_t>{0, 1}));
+}
+
 TEST_F(Runtime, PendingCallsSurviveSwitchOffAndDieWithTheirOwner) {
     auto& o = engine.create_object("a");
     auto& p = o.add_component<Probe>();
