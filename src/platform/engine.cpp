@@ -308,8 +308,8 @@ void Engine::start_routine(Component& owner, Routine routine) {
         h.destroy();
         return;
     }
-    h.resume();  // runs to its first wait at once
-    if (h.done()) {
+    // Runs to its first wait at once.
+    if (!resume_routine(h, owner.id()) || h.done()) {
         h.destroy();
         return;
     }
@@ -319,13 +319,25 @@ void Engine::start_routine(Component& owner, Routine routine) {
 }
 
 void Engine::stop_routines(Component& owner) {
+    for (auto& run : m_running)
+        if (run.owner == owner.id()) run.stopped = true;
     for (auto& r : m_routines) {
         if (r.owner == owner.id() && r.handle) {
-            r.handle.destroy();
+            bool running = std::any_of(m_running.begin(), m_running.end(),
+                                       [&](const RunningRoutine& run) { return run.handle == r.handle; });
+            if (!running) r.handle.destroy();
             r.handle = {};
         }
     }
     owner.m_routines = 0;
+}
+
+bool Engine::resume_routine(Routine::Handle h, ObjectId owner) {
+    m_running.push_back({h, owner, false});
+    h.resume();
+    bool stopped = m_running.back().stopped;
+    m_running.pop_back();
+    return !stopped;
 }
 
 void Engine::run_routines() {
@@ -349,8 +361,11 @@ void Engine::run_routines() {
             case RoutineWait::Kind::Request: ready = !w.request || w.request->done(); break;
         }
         if (!ready) continue;
-        slot.handle.resume();
-        if (!m_routines[i].handle) continue;  // stopped from inside
+        if (!resume_routine(slot.handle, slot.owner)) {
+            slot.handle.destroy();  // stopped from inside, freed now that it has suspended
+            m_routines[i].handle = {};
+            continue;
+        }
         if (slot.handle.done()) {
             slot.handle.destroy();
             m_routines[i].handle = {};

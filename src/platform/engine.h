@@ -183,6 +183,15 @@ private:
         Routine::Handle handle;
     };
     std::vector<RoutineSlot> m_routines;
+    // Routines being resumed right now (one may start another). One stopped from inside, say by
+    // switching its own object off, is freed only once it has suspended.
+    struct RunningRoutine {
+        Routine::Handle handle;
+        ObjectId owner;
+        bool stopped;
+    };
+    std::vector<RunningRoutine> m_running;
+    bool resume_routine(Routine::Handle h, ObjectId owner);  // false when stopped from inside
     Engine* m_previous = nullptr;
 };
 
