@@ -308,8 +308,9 @@ void Engine::start_routine(Component& owner, Routine routine) {
         h.destroy();
         return;
     }
-    // Runs to its first wait at once.
-    if (!resume_routine(h, owner.id()) || h.done()) {
+    // Runs to its first wait at once; it may have switched its own object off on the way.
+    if (!resume_routine(h, owner.id()) || h.done() || !owner.object().active_in_hierarchy() ||
+        owner.destroying()) {
         h.destroy();
         return;
     }
