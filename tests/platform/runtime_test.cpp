@@ -7,6 +7,78 @@
 namespace citybus::testing {
 namespace {
 
+// Switches its own object off from OnEnable, as a panel that closes itself when it finds nothing to show.
+class SelfHider : public Behaviour<SelfHider> {
+public:
+    static void describe(Describe<SelfHider>&) {}
+    void Awake() override { trace().push_back("h.Awake"); }
+    void OnEnable() override {
+        trace().push_back("h.OnEnable");
+        object().set_active(false);
+    }
+    void Start() override { trace().push_back("h.Start"); }
+    void OnDisable() override { trace().push_back("h.OnDisable"); }
+};
+
+// Builds a copy of its template on its first fixed step, as a spawner of passengers does.
+class Spawner : public Behaviour<Spawner> {
+public:
+    Ref<SceneObject> prefab;
+    static void describe(Describe<Spawner>& d) { d.field("prefab", &Spawner::prefab); }
+    void FixedUpdate() override {
+        if (!prefab) return;
+        trace().push_back("spawn");
+        Engine::current().instantiate(*prefab);
+        prefab.reset();
+    }
+};
+
+// Counts how many of its routines' frames have been freed.
+struct FrameGuard {
+    int* freed;
+    ~FrameGuard() { ++*freed; }
+};
+
+class Walker : public Behaviour<Walker> {
+public:
+    int steps = 0;
+    int freed = 0;
+    int* freed_to = &freed;  // outside the component, to count frames freed after it is gone
+    bool hide_on_step = false;
+    static void describe(Describe<Walker>& d) { d.op("walk_on", &Walker::walk_on); }
+    void walk_on() { ++steps; }
+    Routine walk(float every) {
+        FrameGuard guard{freed_to};
+        for (;;) {
+            co_await wait_seconds(every);
+            ++steps;
+            if (hide_on_step) object().set_active(false);
+        }
+    }
+    Routine hide_at_once() {
+        FrameGuard guard{freed_to};
+        object().set_active(false);
+        co_await next_frame();
+        ++steps;
+    }
+    Routine wait_on(std::shared_ptr<Request> request) {
+        FrameGuard guard{freed_to};
+        ++steps;
+        co_await wait_for(std::move(request));
+        ++steps;
+    }
+    Routine wait_real(float s) {
+        FrameGuard guard{freed_to};
+        co_await wait_real_seconds(s);
+        ++steps;
+    }
+};
+
+struct Download : Request {
+    bool finished = false;
+    bool done() const override { return finished; }
+};
+
 class Runtime : public ::testing::Test {
 protected:
     void SetUp() override { trace().clear(); }
@@ -66,6 +138,28 @@ TEST_F(Runtime, LifecycleOrders) {
              e.frame(1.0 / 60);
          },
          {"p.Awake", "p.OnEnable", "p.Start", "p.OnDisable", "queued", "p.OnDestroy"}},
+        {"OnEnable switches its own object off: no Start, the rest of the tree stays asleep",
+         [](Engine& e) {
+             auto& o = e.create_object("panel");
+             o.set_active(false);
+             o.add_component<SelfHider>();
+             o.add_component<Probe>().label = "same";
+             e.create_object("child", &o).add_component<Probe>().label = "child";
+             o.set_active(true);
+             trace().push_back(o.active_self() ? "on" : "off");
+             e.frame(1.0 / 60);
+         },
+         {"h.Awake", "h.OnEnable", "h.OnDisable", "off"}},
+        {"instantiated inside FixedUpdate: Start before its first FixedUpdate",
+         [](Engine& e) {
+             auto& tmpl = e.create_template("passenger");
+             auto& p = tmpl.add_component<Probe>();
+             p.label = "s";
+             p.trace_frames = true;
+             e.create_object("spawner").add_component<Spawner>().prefab = tmpl;
+             e.frame(0.05);  // two fixed steps: the copy is made in the first
+         },
+         {"spawn", "s.Awake", "s.OnEnable", "s.Start", "s.FixedUpdate", "s.Update"}},
     };
     for (auto& c : cases) {
         Engine e;
@@ -155,8 +249,9 @@ TEST_F(Runtime, DelayedCallsRunInDueOrderThenSchedulingOrder) {
     }
     frames(60);
     ASSERT_EQ(engine.scheduler().size(), 0u);
-    std::stable_sort(planned.begin(), planned.end(),
-                     [](const Planned& a, const Planned& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::stable_sort(planned.begin(), planned.end(), [](const Planned& a, const Planned& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
     std::vector<std::string> expected, fired;
     for (auto& p : planned) expected.push_back(p.label);
     for (auto& t : trace()) fired.push_back(t.substr(0, t.find('.')));
@@ -167,7 +262,9 @@ TEST_F(Runtime, ACallScheduledByACallWaitsForTheNextFrame) {
     class Chain : public Behaviour<Chain> {
     public:
         std::vector<uint64_t> frames_seen;
-        static void describe(Describe<Chain>& d) { d.op("first", &Chain::first).op("second", &Chain::second); }
+        static void describe(Describe<Chain>& d) {
+            d.op("first", &Chain::first).op("second", &Chain::second);
+        }
         void first() {
             frames_seen.push_back(Time::frame_count());
             ScheduleCall("second", 0);
@@ -257,20 +354,9 @@ TEST_F(Runtime, TemplateCopiesPointAtTheirOwnParts) {
 }
 
 TEST_F(Runtime, RoutinesWaitAndStopWithTheirObject) {
-    class Walker : public Behaviour<Walker> {
-    public:
-        int steps = 0;
-        static void describe(Describe<Walker>&) {}
-        Routine walk() {
-            for (;;) {
-                co_await wait_seconds(1.0f);
-                ++steps;
-            }
-        }
-    };
     auto& o = engine.create_object("w");
     auto& w = o.add_component<Walker>();
-    w.start_routine(w.walk());
+    w.start_routine(w.walk(1.0f));
     frames(60 * 3 + 1);
     EXPECT_EQ(w.steps, 3);
     o.set_active(false);
@@ -278,6 +364,100 @@ TEST_F(Runtime, RoutinesWaitAndStopWithTheirObject) {
     o.set_active(true);
     frames(120);
     EXPECT_EQ(w.steps, 3);
+    EXPECT_EQ(engine.routine_count(), 0u);
+}
+
+TEST_F(Runtime, RoutinesWaitForRequestsAndForScaledOrRealSeconds) {
+    auto download = std::make_shared<Download>();
+    auto& a = engine.create_object("a").add_component<Walker>();
+    a.start_routine(a.wait_on(download));
+    EXPECT_EQ(a.steps, 1);  // runs to its first wait at once
+    frames(30);
+    EXPECT_EQ(a.steps, 1);
+    download->finished = true;
+    frames(1);
+    EXPECT_EQ(a.steps, 2);
+    EXPECT_EQ(a.freed, 1);
+
+    auto& scaled = engine.create_object("b").add_component<Walker>();
+    auto& real = engine.create_object("c").add_component<Walker>();
+    Time::set_time_scale(0.1f);
+    scaled.start_routine(scaled.walk(1.0f));
+    real.start_routine(real.wait_real(1.0f));
+    frames(61);
+    EXPECT_EQ(real.steps, 1);
+    EXPECT_EQ(scaled.steps, 0);
+    frames(60 * 9 - 10);
+    EXPECT_EQ(scaled.steps, 0);
+    frames(20);
+    EXPECT_EQ(scaled.steps, 1);
+}
+
+TEST_F(Runtime, DestroyDropsPendingCallsAndRoutinesOfTheWholeTree) {
+    auto& bus = engine.create_object("bus");
+    auto& door = engine.create_object("door", &bus);
+    auto& w = door.add_component<Walker>();
+    int freed = 0;
+    w.freed_to = &freed;
+    Ref<Walker> ref(w);
+    w.start_routine(w.walk(0.1f));
+    w.ScheduleCall("walk_on", 0.5f);
+    frames(7);
+    EXPECT_EQ(w.steps, 1);
+    engine.destroy(bus);
+    frames(60);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(engine.routine_count(), 0u);
+    EXPECT_EQ(engine.scheduler().size(), 0u);
+    EXPECT_EQ(engine.find_object("door", true), nullptr);
+}
+
+TEST_F(Runtime, AComponentDestroyedAloneTakesItsCallsAndRoutinesWithIt) {
+    auto& o = engine.create_object("stop");
+    auto& keep = o.add_component<Probe>();
+    keep.label = "keep";
+    auto& w = o.add_component<Walker>();
+    int freed = 0;
+    w.freed_to = &freed;
+    Ref<Walker> ref(w);
+    w.start_routine(w.walk(0.1f));
+    w.ScheduleCall("walk_on", 0.5f);
+    keep.ScheduleCall("tick", 0.5f);
+    frames(7);
+    ASSERT_EQ(w.steps, 1);
+    engine.destroy(w);
+    EXPECT_TRUE(ref);  // still there until the end of the frame
+    EXPECT_EQ(o.get_component<Walker>(), nullptr);
+    frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(engine.routine_count(), 0u);
+    frames(60);
+    EXPECT_EQ(engine.scheduler().size(), 0u);
+    EXPECT_EQ(keep.counter, 1);  // the object and its other component carry on
+    EXPECT_TRUE(keep.live());
+    EXPECT_EQ(o.components().size(), 1u);
+}
+
+TEST_F(Runtime, ARoutineThatSwitchesItsOwnObjectOffStopsThere) {
+    auto& a = engine.create_object("a");
+    auto& w = a.add_component<Walker>();
+    w.hide_on_step = true;
+    w.start_routine(w.walk(0.1f));
+    frames(60);
+    EXPECT_EQ(w.steps, 1);
+    EXPECT_FALSE(a.active_self());
+    EXPECT_EQ(w.freed, 1);
+    EXPECT_EQ(engine.routine_count(), 0u);
+
+    // The same before its first wait: it must not go on while its object is off.
+    auto& b = engine.create_object("b");
+    auto& h = b.add_component<Walker>();
+    h.start_routine(h.hide_at_once());
+    frames(5);
+    EXPECT_EQ(h.steps, 0);
+    EXPECT_EQ(h.freed, 1);
     EXPECT_EQ(engine.routine_count(), 0u);
 }
 
