@@ -1,7 +1,10 @@
 #include "platform/save_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,48 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
+
+// Makes a folder read-only for the test's run, for root too (there through the immutable flag).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const fs::path& dir) : m_dir(dir) {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        if (!can_write()) {
+            m_ok = true;
+            return;
+        }
+        m_immutable = set_immutable(true);
+        m_ok = m_immutable && !can_write();
+    }
+    ~ReadOnlyFolder() {
+        if (m_immutable) set_immutable(false);
+        fs::permissions(m_dir, fs::perms::owner_all);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool can_write() const {
+        fs::path probe = m_dir / "probe";
+        int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0600);
+        if (fd < 0) return false;
+        ::close(fd);
+        fs::remove(probe);
+        return true;
+    }
+    bool set_immutable(bool on) {
+        int fd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    fs::path m_dir;
+    bool m_ok = false;
+    bool m_immutable = false;
+};
 
 // Every test gets its own folder and an engine, so the store's log lines land in engine.log().
 class SaveStoreTest : public ::testing::Test {
@@ -256,6 +301,35 @@ TEST_F(SaveStoreTest, AStoreThatCannotBeWrittenStaysInMemory) {
     const std::string& line = engine.log().lines()[0].text;
     EXPECT_EQ(line.rfind("SaveStore: cannot create " + bad + " (", 0), 0u) << line;
     EXPECT_NE(line.find("); values stay in memory for this run"), line.npos) << line;
+}
+
+TEST_F(SaveStoreTest, AReadOnlyFolderKeepsTheSaveAndRunsInMemory) {
+    fs::path folder = dir / "ro";
+    fs::create_directory(folder);
+    std::string saved = (folder / SaveStore::kFileName).string();
+    {
+        SaveStore store;
+        ASSERT_TRUE(store.open(saved));
+        store.set_int("money", 99);
+    }
+    std::string before = read_bytes(saved);
+    {
+        ReadOnlyFolder read_only(folder);
+        if (!read_only.ok()) GTEST_SKIP() << "cannot make a read-only folder here";
+        SaveStore store;
+        EXPECT_FALSE(store.open(saved));
+        store.set_int("money", 5);
+        EXPECT_EQ(store.get_int("money"), 5);
+        ASSERT_EQ(engine.log().lines().size(), 1u);
+        const std::string& line = engine.log().lines()[0].text;
+        EXPECT_EQ(line.rfind("SaveStore: " + saved + " could not be read (", 0), 0u) << line;
+        EXPECT_NE(line.find(") nor moved aside ("), line.npos) << line;
+        EXPECT_NE(line.find("); values stay in memory for this run"), line.npos) << line;
+    }
+    EXPECT_EQ(read_bytes(saved), before);
+    SaveStore again;
+    ASSERT_TRUE(again.open(saved));
+    EXPECT_EQ(again.get_int("money"), 99);
 }
 
 }  // namespace
