@@ -83,6 +83,7 @@ bool SaveStore::open(const std::string& path) {
     std::error_code ec;
     if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
 
+    bool damaged = false;
     auto try_open = [&](std::string& error) -> bool {
         if (sqlite3_open_v2(path.c_str(), &m->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             error = m->db ? sqlite3_errmsg(m->db) : "cannot open";
@@ -100,6 +101,7 @@ bool SaveStore::open(const std::string& path) {
         sqlite3_finalize(check);
         if (!ok) {
             error = "integrity check failed";
+            damaged = true;
             return false;
         }
         if (!exec(m->db,
@@ -139,12 +141,19 @@ bool SaveStore::open(const std::string& path) {
 
     std::string error;
     if (try_open(error)) return true;
+    int code = m->db ? (sqlite3_errcode(m->db) & 0xff) : SQLITE_CANTOPEN;
+    damaged = damaged || code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
     m->close();
     m->values.clear();
 
     // No file yet: the folder itself cannot hold a store.
     if (!fs::exists(path, ec)) {
         say("SaveStore: cannot create " + path + " (" + error + "); values stay in memory for this run");
+        return false;
+    }
+    // A store that is busy (another copy of the game) or not readable is left alone.
+    if (!damaged) {
+        say("SaveStore: " + path + " could not be opened (" + error + "); values stay in memory for this run");
         return false;
     }
     // Keep the bad file for the player's sake; never delete a save.

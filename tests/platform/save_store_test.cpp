@@ -322,8 +322,8 @@ TEST_F(SaveStoreTest, AReadOnlyFolderKeepsTheSaveAndRunsInMemory) {
         EXPECT_EQ(store.get_int("money"), 5);
         ASSERT_EQ(engine.log().lines().size(), 1u);
         const std::string& line = engine.log().lines()[0].text;
-        EXPECT_EQ(line.rfind("SaveStore: " + saved + " could not be read (", 0), 0u) << line;
-        EXPECT_NE(line.find(") nor moved aside ("), line.npos) << line;
+        // Not damaged, only unreadable here: it is not moved aside.
+        EXPECT_EQ(line.rfind("SaveStore: " + saved + " could not be opened (", 0), 0u) << line;
         EXPECT_NE(line.find("); values stay in memory for this run"), line.npos) << line;
     }
     EXPECT_EQ(read_bytes(saved), before);
