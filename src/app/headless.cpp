@@ -1,0 +1,114 @@
+#include "app/headless.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "app/script.h"
+#include "platform/engine.h"
+#include "platform/scene_manager.h"
+#include "scenes/scene_names.h"
+
+namespace citybus {
+
+namespace {
+
+std::optional<std::string> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+}  // namespace
+
+int run_headless(const HeadlessOptions& options, const SceneRegistration& register_scenes, std::ostream& out,
+                 std::ostream& err) {
+    if (!(options.fps > 0) || !std::isfinite(options.fps)) {
+        err << "citybus: --fps must be a number above 0\n";
+        return kExitBadUsage;
+    }
+    if (options.seconds && (!(*options.seconds >= 0) || !std::isfinite(*options.seconds))) {
+        err << "citybus: --seconds must be a number of at least 0\n";
+        return kExitBadUsage;
+    }
+
+    // The whole script is read before anything runs: a syntax error runs nothing.
+    std::optional<Script> script;
+    if (options.script_source || !options.script_path.empty()) {
+        std::optional<std::string> source = options.script_source;
+        if (!source) source = read_file(options.script_path);
+        if (!source) {
+            err << "citybus: cannot read the script " << options.script_path << "\n";
+            return kExitBadUsage;
+        }
+        ScriptSyntaxError error;
+        script = Script::parse(*source, error);
+        if (!script) {
+            err << error.text() << "\n";
+            return kExitBadUsage;
+        }
+    }
+
+    Engine engine;
+    engine.log().set_sink([&out](const LogLine& line) {
+        char stamp[48];
+        std::snprintf(stamp, sizeof stamp, "[%.2f] ", line.time);
+        out << stamp << line.text << '\n';
+    });
+    engine.random().seed(options.seed);
+    auto store = std::make_unique<SaveStore>();
+    std::string dir = options.data_dir.empty() ? SaveStore::default_dir() : options.data_dir;
+    store->open(dir + "/" + SaveStore::kFileName);
+    engine.set_save_store(std::move(store));
+    if (register_scenes) register_scenes(engine.scenes());
+
+    std::string first_scene = options.scene.empty() ? kStartupScene : options.scene;
+    if (!options.scene.empty() && !engine.scenes().has_scene(options.scene)) {
+        out.flush();
+        err << "citybus: --scene " << options.scene << ": no scene of that name\n";
+        return kExitBadUsage;
+    }
+    // A build without the startup scene runs on in an empty world; the scene manager logs the miss.
+    auto load_first_scene = [&] { engine.scenes().load_now(first_scene); };
+    const double dt = 1.0 / options.fps;
+
+    if (script) {
+        ScriptRunner runner(std::move(*script), load_first_scene);
+        for (;;) {
+            ScriptStatus s = runner.advance();
+            if (s == ScriptStatus::Finished) break;
+            if (s == ScriptStatus::Failed) {
+                out.flush();
+                err << runner.failure() << "\n";
+                return kExitFailed;
+            }
+            engine.frame(dt);
+        }
+        runner.ensure_scene();
+    } else {
+        load_first_scene();
+    }
+
+    GameTimeWait tail(engine, options.seconds.value_or(script ? 0.0 : 10.0));
+    for (;;) {
+        GameTimeWait::State s = tail.poll(engine);
+        if (s == GameTimeWait::State::Done) break;
+        if (s == GameTimeWait::State::Stalled) {
+            out.flush();
+            err << "citybus: --seconds: game time stood still for " << GameTimeWait::kStallSeconds
+                << " s of real time (Time.timeScale is 0)\n";
+            return kExitFailed;
+        }
+        engine.frame(dt);
+    }
+    out.flush();
+    return kExitOk;
+}
+
+}  // namespace citybus
