@@ -135,7 +135,8 @@ void run_expect_save_int(ScriptContext& ctx, const Args& a) {
     const SaveStore& store = ctx.engine().save();
     const std::string& key = text_of(a[0]);
     int want = std::get<int>(a[1].value);
-    bool is_int = store.has_key(key) && store.get_int(key, 1) == store.get_int(key, 2);
+    // A key never written reads as 0, as the game reads it; a string there does not.
+    bool is_int = !store.has_key(key) || store.get_int(key, 1) == store.get_int(key, 2);
     if (!is_int || store.get_int(key) != want)
         ctx.fail("expect-save-int " + key + ": expected " + std::to_string(want) + ", found " +
                  stored_text(store, key));
@@ -145,7 +146,7 @@ void run_expect_save_string(ScriptContext& ctx, const Args& a) {
     const SaveStore& store = ctx.engine().save();
     const std::string& key = text_of(a[0]);
     const std::string& want = text_of(a[1]);
-    bool is_string = store.has_key(key) && store.get_int(key, 1) != store.get_int(key, 2);
+    bool is_string = !store.has_key(key) || store.get_int(key, 1) != store.get_int(key, 2);
     if (!is_string || store.get_string(key) != want)
         ctx.fail("expect-save-string " + key + ": expected " + quoted(want) + ", found " +
                  stored_text(store, key));

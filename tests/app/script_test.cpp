@@ -520,7 +520,7 @@ TEST_F(ScriptRun, SyntaxErrorRunsNothing) {
     EXPECT_EQ(r.code, kExitBadUsage);
     EXPECT_TRUE(contains(r.err, "script:2: wait S: a number of at least 0 is expected, found x")) << r.err;
     EXPECT_EQ(r.out, "");
-    r = run("expect-save-int money 0\n");
+    r = run("expect-save-int money 5\n");
     EXPECT_TRUE(contains(r.err, "nothing (no such key)")) << r.err;
 }
 
