@@ -25,9 +25,13 @@ Rigidbody* Collider::attached_rigidbody() const {
 
 bool Collider::in_world() const { return m_proxy && m_proxy->role != ColliderRole::None; }
 
-void Collider::OnEnable() { physics().queue(*this); }
+// The world's step looks at every collider it knows, so only a newcomer needs announcing; switching
+// a known one costs nothing here.
+void Collider::OnEnable() {
+    if (!m_proxy) physics().queue(*this);
+}
 
-void Collider::OnDisable() { physics().queue(*this); }
+void Collider::OnDisable() {}
 
 void Collider::OnDestroy() {
     if (m_proxy) physics().drop(*this, true);

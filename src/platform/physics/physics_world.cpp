@@ -217,7 +217,6 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
         if (j.constraint) world.removeConstraint(j.constraint.get());
     joints.clear();
     for (auto& b : bodies) {
-        if (b->vehicle) world.removeAction(b->vehicle.get());
         if (b->in_world) world.removeRigidBody(b->body.get());
         b->rb->m_proxy = nullptr;
     }
@@ -251,8 +250,14 @@ void PhysicsWorldImpl::step(float dt) {
     for (auto& b : bodies)
         if (b->in_world) sync_body(*b, dt);
     sync_statics();
-    for (auto& b : bodies)
-        if (b->raycaster) b->raycaster->hits.clear();
+    // Wheels push before the world integrates, so the velocity read after the step is the body's
+    // own (as an action after integration, Bullet's vehicle leaves one step of suspension impulse in
+    // it: a bus at rest would read 0.2 m/s upwards).
+    for (auto& b : bodies) {
+        if (!b->in_world || !b->vehicle) continue;
+        b->raycaster->hits.clear();
+        b->vehicle->updateVehicle(dt);
+    }
 
     world.stepSimulation(dt, 0, dt);
     ++stats.steps;
@@ -373,6 +378,8 @@ void PhysicsWorldImpl::update_collider(Collider& c) {
             log_line("Physics: " + where(c) +
                      " moves with a Rigidbody; mesh colliders are static only, left out");
         p->logged_invalid = true;
+        p->failed = true;
+        p->failed_shape = s;
         role = ColliderRole::None;
     }
     bool same_shape = p->has_shape && p->built == s && p->built_scale == scale;
@@ -539,36 +546,38 @@ void PhysicsWorldImpl::detach(ColliderProxy& p) {
     p.body = nullptr;
 }
 
-// A static collider or trigger moved by game code (its object or a parent).
+// A collider moved by game code (its object or a parent): static ones and triggers take the new
+// pose; a body part also moves within its body's compound.
 void PhysicsWorldImpl::place(ColliderProxy& p) {
     uint32_t v = p.collider->object().pose_version();
-    if (v == p.pose_version) return;
+    if (v == p.pose_version || p.role == ColliderRole::None) return;
     p.pose_version = v;
-    if (p.role == ColliderRole::Static || p.role == ColliderRole::StaticTrigger) {
-        p.object->setWorldTransform(collider_world(*p.collider));
-        world.updateSingleAabb(p.object.get());
-    } else if (p.role == ColliderRole::BodyPart && p.body) {
+    if (p.role == ColliderRole::BodyPart && p.body) {
         BodyProxy& b = *p.body;
         btTransform local = part_local(p);
         for (int i = 0; i < b.compound->getNumChildShapes(); ++i)
             if (b.compound->getChildShape(i) == p.shape.get())
                 b.compound->updateChildTransform(i, local, true);
         if (b.in_world) world.updateSingleAabb(b.body.get());
-        p.object->setWorldTransform(collider_world(*p.collider));
-        world.updateSingleAabb(p.object.get());
-    } else if (p.role == ColliderRole::BodyTrigger) {
-        p.object->setWorldTransform(collider_world(*p.collider));
-        world.updateSingleAabb(p.object.get());
     }
+    p.object->setWorldTransform(collider_world(*p.collider));
+    world.updateSingleAabb(p.object.get());
 }
 
-// Every step: static colliders moved by game code, and shape or trigger changes of any collider.
+// Every step, over every collider the world knows: switched on or off since the last step (so a
+// switch costs nothing until here, and a switch undone in between costs nothing at all), moved by
+// game code while static, or changed in shape or trigger flag.
 void PhysicsWorldImpl::sync_statics() {
     for (size_t i = 0; i < colliders.size(); ++i) {
         ColliderProxy& p = *colliders[i];
         Collider& c = *p.collider;
+        bool live = c.live();
         if (p.role == ColliderRole::None) {
-            if (p.failed && c.live() && !(c.shape() == p.failed_shape)) update_collider(c);
+            if (live && (!p.failed || !(c.shape() == p.failed_shape))) update_collider(c);
+            continue;
+        }
+        if (!live) {
+            detach(p);
             continue;
         }
         bool moved = c.object().pose_version() != p.pose_version;
@@ -612,11 +621,8 @@ void PhysicsWorldImpl::enter_world(BodyProxy& p) {
 
 void PhysicsWorldImpl::leave_world(BodyProxy& p) {
     drop_joints(p);
-    if (p.vehicle) {
-        world.removeAction(p.vehicle.get());
-        p.vehicle.reset();
-        p.raycaster.reset();
-    }
+    p.vehicle.reset();
+    p.raycaster.reset();
     if (p.in_world) {
         world.removeRigidBody(p.body.get());
         p.in_world = false;
@@ -684,7 +690,6 @@ void PhysicsWorldImpl::update_body_settings(BodyProxy& p, bool entering) {
     if (entering || kinematic_changed || mass != p.mass || com != p.com) {
         bool re_add = p.in_world && kinematic_changed;
         if (re_add) {
-            if (p.vehicle) world.removeAction(p.vehicle.get());
             world.removeRigidBody(&b);
             ++stats.bodies_removed;
         }
@@ -739,7 +744,9 @@ void PhysicsWorldImpl::update_body_settings(BodyProxy& p, bool entering) {
         p.constraints = rb.constraints;
         bool hold_position = p.constraints != RigidbodyConstraints::None;
         bool hold_rotation = p.constraints == RigidbodyConstraints::FreezeAll;
-        b.setLinearFactor(hold_position ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
+        // A position hold keeps the linear factor: Bullet turns a body by an off-centre push only
+        // through it (the wheels must still roll a held bus); the step's drift is undone after it.
+        b.setLinearFactor(hold_rotation ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
         b.setAngularFactor(hold_rotation ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
         if (hold_position) b.setLinearVelocity(btVector3(0, 0, 0));
         if (hold_rotation) b.setAngularVelocity(btVector3(0, 0, 0));
@@ -784,6 +791,7 @@ void PhysicsWorldImpl::sync_body(BodyProxy& p, float dt) {
     if (rb.object().pose_version() != p.pose_version || rb.m_pending.at_rest)
         teleport(p, rb.m_pending.at_rest);
     rb.m_pending.at_rest = false;
+    if (p.constraints != RigidbodyConstraints::None) p.body->setLinearVelocity(btVector3(0, 0, 0));
     // Colliders moved on the body by game code since the last step.
     for (ColliderProxy* c : p.parts)
         if (c->collider->object().pose_version() != c->pose_version) place(*c);
@@ -868,11 +876,8 @@ void PhysicsWorldImpl::update_wheel(WheelCollider& w) {
 }
 
 void PhysicsWorldImpl::rebuild_vehicle(BodyProxy& p) {
-    if (p.vehicle) {
-        world.removeAction(p.vehicle.get());
-        p.vehicle.reset();
-        p.raycaster.reset();
-    }
+    p.vehicle.reset();
+    p.raycaster.reset();
     for (WheelProxy* w : p.wheels) w->index = -1;
     // A kinematic body is moved by code; its wheels only roll along.
     if (p.wheels.empty() || p.kinematic) return;
@@ -892,7 +897,6 @@ void PhysicsWorldImpl::rebuild_vehicle(BodyProxy& p) {
         w.index = static_cast<int>(i);
         w.pose_version = wc.object().pose_version();
     }
-    world.addAction(p.vehicle.get());
     ++stats.vehicles_built;
     for (WheelProxy* w : p.wheels) apply_wheel(p, *w, engine().time().fixed_delta_time);
     p.vehicle->resetSuspension();

@@ -44,7 +44,8 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::set_velocity(const Vec3& v) {
     if (btRigidBody* b = body_of(*this, m_proxy)) {
-        b->setLinearVelocity(to_bt(v) * b->getLinearFactor());
+        bool held = m_proxy->constraints != RigidbodyConstraints::None;
+        b->setLinearVelocity(held ? btVector3(0, 0, 0) : to_bt(v));
         return;
     }
     m_pending.has_velocity = true;
