@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics_fixtures.h"
+#include "platform/physics/mesh_collider.h"
+#include "test_components.h"
+
+namespace citybus::testing {
+namespace {
+
+class Physics : public ::testing::Test {
+  protected:
+    void SetUp() override { TriggerLog::lines().clear(); }
+    // One frame of exactly one fixed step.
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(0.02);
+    }
+    uint64_t step_no() const { return engine.time().fixed_step_count; }
+    std::string at(uint64_t step) const { return "@" + std::to_string(step); }
+    std::vector<std::string>& events() { return TriggerLog::lines(); }
+    Engine engine;
+};
+
+float turned_degrees(const Quat& a, const Quat& b) {
+    float d = std::abs(glm::dot(glm::normalize(a), glm::normalize(b)));
+    return glm::degrees(2 * std::acos(std::min(1.0f, d)));
+}
+
+TEST_F(Physics, BodiesFallAndRestOnTheirColliders) {
+    make_ground(engine);
+    SceneObject& box = make_box_body(engine, "box", {0, 5, 0});
+    // A body whose only collider hangs 1 m below its origin rests on that collider.
+    SceneObject& root = engine.create_object("root");
+    root.set_position({5, 5, 0});
+    root.add_component<Rigidbody>().mass = 5;
+    SceneObject& foot = engine.create_object("foot", &root);
+    foot.set_local_position({0, -1, 0});
+    foot.add_component<BoxCollider>();
+    steps(200);
+    EXPECT_NEAR(box.position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(root.position().y, 1.5f, 0.03f);
+    EXPECT_NEAR(foot.position().y, 0.5f, 0.03f);
+    EXPECT_LT(glm::length(box.get_component<Rigidbody>()->velocity()), 0.05f);
+    EXPECT_EQ(physics().body_count(), 2u);
+}
+
+TEST_F(Physics, ConstraintsHoldTheBodyAsAsked) {
+    struct Case {
+        RigidbodyConstraints constraints;
+        bool moves;
+        bool turns;
+    };
+    const Case cases[] = {
+        {RigidbodyConstraints::None, true, true},
+        {RigidbodyConstraints::FreezePosition, false, true},
+        {RigidbodyConstraints::FreezeAll, false, false},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        SceneObject& o = make_box_body(e, "held", {0, 10, 0});
+        auto* rb = o.get_component<Rigidbody>();
+        rb->constraints = c.constraints;
+        e.frame(0.02);
+        Vec3 p0 = o.position();
+        Quat q0 = o.rotation();
+        // Gravity pulls, and an off-centre push both shoves and spins it.
+        for (int i = 0; i < 50; ++i) {
+            rb->add_force_at_position({200, 0, 0}, o.position() + Vec3(0, 0, 0.05f));
+            e.frame(0.02);
+        }
+        float moved = distance(o.position(), p0);
+        float turned = turned_degrees(o.rotation(), q0);
+        float spin = glm::length(rb->angular_velocity());
+        SCOPED_TRACE(static_cast<int>(c.constraints));
+        if (c.moves)
+            EXPECT_GT(moved, 1.0f);
+        else
+            EXPECT_LT(moved, 1e-4f);
+        if (c.turns) {
+            EXPECT_GT(turned, 10.0f);
+            EXPECT_GT(spin, 0.5f);
+        } else {
+            EXPECT_LT(turned, 1e-3f);
+            EXPECT_EQ(spin, 0.0f);
+        }
+        if (!c.moves) EXPECT_LT(glm::length(rb->velocity()), 1e-6f);
+
+        // Freed again, it moves under the same push.
+        rb->constraints = RigidbodyConstraints::None;
+        Vec3 p1 = o.position();
+        for (int i = 0; i < 20; ++i) {
+            rb->add_force({200, 0, 0});
+            e.frame(0.02);
+        }
+        EXPECT_GT(distance(o.position(), p1), 0.5f);
+    }
+}
+
+TEST_F(Physics, ConstraintsFieldTakesOnlyTheThreeForms) {
+    SceneObject& o = make_box_body(engine, "b", {0, 1, 0});
+    auto* rb = o.get_component<Rigidbody>();
+    const FieldInfo* f = rb->type().find_field("constraints");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->kind, FieldKind::Int);
+    EXPECT_TRUE(f->set(*rb, 0, Value(1)));
+    EXPECT_EQ(rb->constraints, RigidbodyConstraints::FreezePosition);
+    EXPECT_FALSE(f->set(*rb, 0, Value(7)));
+    EXPECT_EQ(rb->constraints, RigidbodyConstraints::FreezePosition);
+    EXPECT_TRUE(engine.log().contains("Rigidbody: constraints 7 is not 0, 1 or 2; kept"));
+    EXPECT_EQ(std::get<int>(f->get(*rb, 0)), 1);
+}
+
+TEST_F(Physics, PoseSetByCodeMovesTheBody) {
+    make_ground(engine);
+    SceneObject& o = make_box_body(engine, "b", {0, 0.5f, 0});
+    auto* rb = o.get_component<Rigidbody>();
+    steps(20);
+    // Setting the pose teleports the body there; it falls on from the new place.
+    o.set_position({30, 4, -7});
+    steps(1);
+    EXPECT_NEAR(o.position().x, 30, 1e-3f);
+    EXPECT_NEAR(o.position().z, -7, 1e-3f);
+    EXPECT_LT(o.position().y, 4.0f);
+    EXPECT_GT(o.position().y, 3.9f);
+    steps(100);
+    EXPECT_NEAR(o.position().y, 0.5f, 0.03f);
+
+    // teleport() lands it at rest, at once.
+    rb->set_velocity({10, 0, 0});
+    rb->teleport({-20, 0.5f, 3}, euler(0, 90, 0));
+    EXPECT_EQ(rb->velocity(), Vec3(0));
+    EXPECT_NEAR(o.position().x, -20, 1e-4f);
+    steps(1);
+    EXPECT_NEAR(o.position().x, -20, 1e-3f);
+    EXPECT_NEAR(o.euler_angles().y, 90, 0.1f);
+}
+
+// A kinematic body carrying a "carcol" box walks through a static trigger; the events, their order
+// and their steps must match what the positions say.
+TEST_F(Physics, TriggerEnterStayExitFollowTheOverlap) {
+    SceneObject& area = engine.create_object("area");
+    auto& box = area.add_component<BoxCollider>();
+    box.size = {4, 4, 4};
+    box.isTrigger = true;
+    area.add_component<TriggerLog>();
+
+    SceneObject& walker = engine.create_object("walker");
+    walker.set_position({-6, 0, 0});
+    walker.add_component<Rigidbody>().isKinematic = true;
+    SceneObject& carcol = engine.create_object("carcol", &walker);
+    carcol.add_component<BoxCollider>();
+    carcol.add_component<TriggerLog>();
+
+    std::vector<std::string> expected;
+    bool was_inside = false;
+    for (int i = 0; i < 26; ++i) {
+        float x = -6.2f + 0.5f * i;
+        walker.set_position({x, 0, 0});
+        steps(1);
+        bool inside = std::abs(x) < 2.5f;
+        std::string s = at(step_no());
+        if (inside && !was_inside)
+            expected.insert(expected.end(), {"area:enter:carcol" + s, "carcol:enter:area" + s});
+        if (inside && was_inside)
+            expected.insert(expected.end(), {"area:stay:carcol" + s, "carcol:stay:area" + s});
+        if (!inside && was_inside)
+            expected.insert(expected.end(), {"area:exit:carcol" + s, "carcol:exit:area" + s});
+        was_inside = inside;
+    }
+    EXPECT_EQ(events(), expected);
+    ASSERT_GE(expected.size(), 4u);
+}
+
+TEST_F(Physics, TriggerSwitchesAndDestroys) {
+    // Each case: a static trigger "area" and a kinematic "carcol" box inside it, an action, then the
+    // events of the next three steps (numbered from the action's step, 1 being the first after it).
+    struct Case {
+        const char* name;
+        bool area_on_at_start = true;
+        bool carcol_on_at_start = true;
+        std::function<void(Engine&, SceneObject& area, SceneObject& carcol)> act;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"collider switched off inside: one exit",
+         true,
+         true,
+         [](Engine&, SceneObject&, SceneObject& c) { c.set_active(false); },
+         {"area:exit:carcol@1"}},
+        {"collider switched off and on in one frame: nothing",
+         true,
+         true,
+         [](Engine&, SceneObject&, SceneObject& c) {
+             c.set_active(false);
+             c.set_active(true);
+         },
+         {"area:stay:carcol@1", "carcol:stay:area@1", "area:stay:carcol@2", "carcol:stay:area@2",
+          "area:stay:carcol@3", "carcol:stay:area@3"}},
+        {"collider destroyed inside: one exit, at once",
+         true,
+         true,
+         [](Engine& e, SceneObject&, SceneObject& c) { e.destroy(c); },
+         {"area:exit:carcol@0"}},
+        {"trigger destroyed around the collider: the collider hears the exit",
+         true,
+         true,
+         [](Engine& e, SceneObject& a, SceneObject&) { e.destroy(a); },
+         {"carcol:exit:area@0"}},
+        {"trigger switched on around the collider: enter next step",
+         false,
+         true,
+         [](Engine&, SceneObject& a, SceneObject&) { a.set_active(true); },
+         {"area:enter:carcol@1", "carcol:enter:area@1", "area:stay:carcol@2", "carcol:stay:area@2",
+          "area:stay:carcol@3", "carcol:stay:area@3"}},
+        {"collider switched on inside the trigger: enter next step",
+         true,
+         false,
+         [](Engine&, SceneObject&, SceneObject& c) { c.set_active(true); },
+         {"area:enter:carcol@1", "carcol:enter:area@1", "area:stay:carcol@2", "carcol:stay:area@2",
+          "area:stay:carcol@3", "carcol:stay:area@3"}},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        TriggerLog::lines().clear();
+        SceneObject& area = e.create_object("area");
+        auto& box = area.add_component<BoxCollider>();
+        box.size = {4, 4, 4};
+        box.isTrigger = true;
+        area.add_component<TriggerLog>();
+        area.set_active(c.area_on_at_start);
+        SceneObject& holder = e.create_object("holder");
+        holder.add_component<Rigidbody>().isKinematic = true;
+        SceneObject& carcol = e.create_object("carcol", &holder);
+        carcol.add_component<BoxCollider>();
+        carcol.add_component<TriggerLog>();
+        carcol.set_active(c.carcol_on_at_start);
+        for (int i = 0; i < 5; ++i) e.frame(0.02);
+
+        TriggerLog::lines().clear();
+        uint64_t base = e.time().fixed_step_count;
+        c.act(e, area, carcol);
+        // Destroys land at the end of this frame, before its step's events are read.
+        e.frame(0.0);
+        for (int i = 0; i < 3; ++i) e.frame(0.02);
+        std::vector<std::string> got;
+        for (const std::string& l : TriggerLog::lines()) {
+            size_t a = l.rfind('@');
+            got.push_back(l.substr(0, a + 1) + std::to_string(std::stoull(l.substr(a + 1)) - base));
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
+// The door trigger rides on the moving bus; a kinematic passenger standing by the road hears it
+// pass, tagged "frontdoor", and the door hears the passenger.
+TEST_F(Physics, TriggersOnAMovingBodyFollowIt) {
+    class Passenger : public Behaviour<Passenger> {
+      public:
+        static void describe(Describe<Passenger>&) {}
+        std::vector<std::string> met;
+        void OnTriggerEnter(Collider& other) override { met.push_back("enter " + other.object().tag()); }
+        void OnTriggerExit(Collider& other) override { met.push_back("exit " + other.object().tag()); }
+    };
+    SceneObject& bus = engine.create_object("bus");
+    auto& rb = bus.add_component<Rigidbody>();
+    rb.mass = 1000;
+    rb.useGravity = false;
+    rb.angularDrag = 0;
+    SceneObject& carcol = engine.create_object("carcol", &bus);
+    carcol.add_component<BoxCollider>().size = {2, 2, 6};
+    SceneObject& door = engine.create_object("door", &bus);
+    door.set_tag("frontdoor");
+    door.set_local_position({1.5f, 0, 2});
+    auto& door_box = door.add_component<BoxCollider>();
+    door_box.size = {1, 2, 1};
+    door_box.isTrigger = true;
+    door.add_component<TriggerLog>();
+
+    SceneObject& walker = engine.create_object("walker");
+    walker.set_position({2.2f, 0, 20});
+    walker.add_component<Rigidbody>().isKinematic = true;
+    walker.add_component<CapsuleCollider>().radius = 0.3f;
+    auto& passenger = walker.add_component<Passenger>();
+
+    rb.set_velocity({0, 0, 5});
+    float z_at_enter = 0;
+    for (int i = 0; i < 300 && passenger.met.size() < 2; ++i) {
+        steps(1);
+        if (passenger.met.size() == 1 && z_at_enter == 0) z_at_enter = door.position().z;
+    }
+    EXPECT_EQ(passenger.met, (std::vector<std::string>{"enter frontdoor", "exit frontdoor"}));
+    // The door (z ± 0.5) met the capsule (z 20 ± 0.3) on the step they began to overlap.
+    EXPECT_NEAR(z_at_enter, 19.3f, 0.15f);
+    ASSERT_FALSE(events().empty());
+    EXPECT_EQ(events().front().substr(0, events().front().find('@')), "door:enter:walker");
+    // The passenger never touched the bus's own body.
+    EXPECT_NEAR(walker.position().x, 2.2f, 1e-5f);
+}
+
+class LayoutWatch : public Behaviour<LayoutWatch> {
+  public:
+    static void describe(Describe<LayoutWatch>&) {}
+    int enables = 0, disables = 0;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+};
+
+TEST_F(Physics, LayoutSwitchedOffAndOnEveryFrameCostsTheWorldNothing) {
+    make_ground(engine);
+    TestBus bus = make_test_bus(engine, {0, 0, 0});
+    SceneObject& layout = engine.create_object("layout");
+    auto& watch = layout.add_component<LayoutWatch>();
+    for (int i = 0; i < 500; ++i) {
+        SceneObject& c = engine.create_object("cone", &layout);
+        c.set_position({-static_cast<float>(i % 25) * 4 - 30, 0.5f, static_cast<float>(i / 25) * 4 - 40});
+        c.add_component<BoxCollider>().isTrigger = i % 10 == 0;
+    }
+    steps(5);
+    bus.controller->drive({1, 0, 0.3f, 0});
+    PhysicsStats before = physics().stats();
+    size_t in_world = physics().collider_count();
+    for (int i = 0; i < 50; ++i) {
+        layout.set_active(false);
+        layout.set_active(true);
+        steps(1);
+    }
+    PhysicsStats after = physics().stats();
+    EXPECT_EQ(after.steps, before.steps + 50);
+    EXPECT_EQ(after.bodies_added, before.bodies_added);
+    EXPECT_EQ(after.bodies_removed, before.bodies_removed);
+    EXPECT_EQ(after.colliders_added, before.colliders_added);
+    EXPECT_EQ(after.colliders_removed, before.colliders_removed);
+    EXPECT_EQ(after.body_shape_edits, before.body_shape_edits);
+    EXPECT_EQ(physics().collider_count(), in_world);
+    // The components saw every switch.
+    EXPECT_EQ(watch.disables, 50);
+    EXPECT_EQ(watch.enables, 51);
+    EXPECT_GT(bus.controller->speed, 5);
+
+    // Left off over a step, the layout does leave the world, and comes back.
+    layout.set_active(false);
+    steps(1);
+    EXPECT_EQ(physics().stats().colliders_removed, after.colliders_removed + 500);
+    EXPECT_EQ(physics().collider_count(), in_world - 500);
+    layout.set_active(true);
+    steps(1);
+    EXPECT_EQ(physics().collider_count(), in_world);
+}
+
+TEST_F(Physics, RaycastFindsTheNearestColliderItMayHit) {
+    make_ground(engine);
+    SceneObject& body = make_box_body(engine, "crate", {0, 0.5f, 0});
+    SceneObject& lid = engine.create_object("lid", &body);
+    lid.set_local_position({0, 1, 0});
+    lid.add_component<BoxCollider>();
+    SceneObject& mist = engine.create_object("mist");
+    mist.set_position({0, 5, 0});
+    auto& mist_box = mist.add_component<BoxCollider>();
+    mist_box.isTrigger = true;
+    mist_box.size = {2, 2, 2};
+    SceneObject& sign = engine.create_object("sign");
+    sign.set_position({10, 1, 0});
+    sign.set_layer(3);
+    sign.add_component<SphereCollider>();
+    steps(30);
+
+    PhysicsWorld& w = physics();
+    RaycastHit hit;
+    ASSERT_TRUE(w.raycast({0, 20, 0}, {0, -1, 0}, 100, hit));
+    EXPECT_EQ(hit.collider->object().name(), "lid");
+    EXPECT_EQ(hit.rigidbody, body.get_component<Rigidbody>());
+    EXPECT_NEAR(hit.point.y, 2.0f, 0.03f);
+    EXPECT_NEAR(hit.distance, 18.0f, 0.03f);
+
+    RaycastQuery triggers;
+    triggers.hitTriggers = true;
+    ASSERT_TRUE(w.raycast({0, 20, 0}, {0, -1, 0}, 100, hit, triggers));
+    EXPECT_EQ(hit.collider->object().name(), "mist");
+
+    RaycastQuery past_crate;
+    past_crate.ignore = &body;
+    ASSERT_TRUE(w.raycast({0, 20, 0}, {0, -1, 0}, 100, hit, past_crate));
+    EXPECT_EQ(hit.collider->object().name(), "ground");
+    EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+
+    // Far out on the big ground slab the ray still lands on its surface.
+    ASSERT_TRUE(w.raycast({1500.3f, 1, -1733.7f}, {0, -1, 0}, 5, hit));
+    EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+
+    ASSERT_TRUE(w.raycast({-5, 0.5f, 0}, {1, 0, 0}, 50, hit));
+    EXPECT_EQ(hit.collider->object().name(), "crate");
+    EXPECT_NEAR(hit.point.x, -0.5f, 0.02f);
+    RaycastQuery layer3;
+    layer3.layerMask = 1u << 3;
+    ASSERT_TRUE(w.raycast({-5, 1, 0}, {1, 0, 0}, 50, hit, layer3));
+    EXPECT_EQ(hit.collider->object().name(), "sign");
+    EXPECT_NEAR(hit.point.x, 9.5f, 1e-3f);
+    EXPECT_FALSE(w.raycast({0, 50, 0}, {0, 1, 0}, 100, hit));
+    EXPECT_FALSE(w.raycast({0, 50, 0}, {0, 0, 0}, 100, hit));
+}
+
+TEST_F(Physics, MeshCollidersAreGroundForBodiesAndRays) {
+    SceneObject& road = engine.create_object("road");
+    auto& mesh = road.add_component<MeshCollider>();
+    mesh.set_mesh({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, 2, 1, 0, 3, 2});
+    SceneObject& ball = engine.create_object("ball");
+    ball.set_position({3, 4, 3});
+    ball.add_component<Rigidbody>();
+    ball.add_component<SphereCollider>().radius = 0.5f;
+    steps(150);
+    EXPECT_NEAR(ball.position().y, 0.5f, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({10, 5, 10}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.collider, &mesh);
+    EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+}
+
+TEST_F(Physics, BadCollidersAndBodiesAreLoggedAndLeftOut) {
+    SceneObject& a = engine.create_object("crooked");
+    a.add_component<BoxCollider>().size = {1, -2, 1};
+    SceneObject& b = engine.create_object("torn");
+    b.add_component<MeshCollider>().set_mesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 5});
+    SceneObject& c = engine.create_object("rolling mesh");
+    c.add_component<Rigidbody>();
+    c.add_component<MeshCollider>().set_mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2});
+    SceneObject& d = engine.create_object("weightless");
+    d.add_component<Rigidbody>().mass = 0;
+    d.add_component<BoxCollider>();
+    steps(2);
+    const Log& log = engine.log();
+    EXPECT_TRUE(log.contains("Physics: BoxCollider on \"crooked\" has a bad size; left out"));
+    EXPECT_TRUE(log.contains("Physics: MeshCollider on \"torn\" has an index out of range; left out"));
+    EXPECT_TRUE(
+        log.contains("Physics: MeshCollider on \"rolling mesh\" moves with a Rigidbody; mesh colliders are "
+                     "static only, left out"));
+    EXPECT_TRUE(log.contains("Physics: Rigidbody on \"weightless\" has mass 0.000000; using 1"));
+    EXPECT_FALSE(a.get_component<BoxCollider>()->in_world());
+    EXPECT_FALSE(b.get_component<MeshCollider>()->in_world());
+    EXPECT_FALSE(c.get_component<MeshCollider>()->in_world());
+    EXPECT_TRUE(d.get_component<BoxCollider>()->in_world());
+    // Each is said once, not every step.
+    size_t said = 0;
+    for (const auto& l : log.lines()) said += l.text.find("crooked") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+    // Fixed, it joins the world.
+    a.get_component<BoxCollider>()->size = {1, 2, 1};
+    steps(1);
+    EXPECT_TRUE(a.get_component<BoxCollider>()->in_world());
+}
+
+TEST_F(Physics, TemplateCopiesAreBodiesOfTheirOwn) {
+    make_ground(engine);
+    SceneObject& t = engine.create_template("crate");
+    t.add_component<Rigidbody>().mass = 3;
+    t.add_component<BoxCollider>();
+    steps(1);
+    EXPECT_EQ(physics().body_count(), 0u);
+    SceneObject& a = engine.instantiate(t, {0, 3, 0}, Quat(1, 0, 0, 0));
+    SceneObject& b = engine.instantiate(t, {4, 6, 0}, Quat(1, 0, 0, 0));
+    steps(150);
+    EXPECT_EQ(physics().body_count(), 2u);
+    EXPECT_NEAR(a.position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(b.position().y, 0.5f, 0.03f);
+    engine.destroy(a);
+    steps(1);
+    EXPECT_EQ(physics().body_count(), 1u);
+}
+
+TEST_F(Physics, DestroyingOnlyTheRigidbodyLeavesItsCollidersStatic) {
+    make_ground(engine);
+    SceneObject& o = make_box_body(engine, "crate", {0, 3, 0});
+    steps(10);
+    float y = o.position().y;
+    EXPECT_LT(y, 3.0f);
+    engine.destroy(*o.get_component<Rigidbody>());
+    steps(50);
+    EXPECT_EQ(physics().body_count(), 0u);
+    EXPECT_TRUE(o.get_component<BoxCollider>()->in_world());
+    EXPECT_EQ(o.get_component<BoxCollider>()->attached_rigidbody(), nullptr);
+    // It stays where the body left it, and is solid.
+    EXPECT_NEAR(o.position().y, y, 1e-5f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({0, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider->object().name(), "crate");
+}
+
+}  // namespace
+}  // namespace citybus::testing
