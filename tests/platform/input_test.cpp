@@ -6,7 +6,7 @@ namespace citybus::testing {
 namespace {
 
 class InputModel : public ::testing::Test {
-  protected:
+protected:
     Engine engine;
     Input& in = input();
 };

@@ -18,7 +18,7 @@ namespace citybus::testing {
 
 // Writes every trigger event it gets as "<own object>:<kind>:<other object>@<step>".
 class TriggerLog : public Behaviour<TriggerLog> {
-  public:
+public:
     static void describe(Describe<TriggerLog>&) {}
     static std::vector<std::string>& lines() {
         static std::vector<std::string> l;
@@ -28,7 +28,7 @@ class TriggerLog : public Behaviour<TriggerLog> {
     void OnTriggerStay(Collider& other) override { note("stay", other); }
     void OnTriggerExit(Collider& other) override { note("exit", other); }
 
-  private:
+private:
     // Numbered as the step that sends it (1 for the first); outside a step, the steps done so far.
     void note(const char* kind, Collider& other) {
         const TimeState& t = engine().time();

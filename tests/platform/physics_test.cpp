@@ -10,7 +10,7 @@ namespace citybus::testing {
 namespace {
 
 class Physics : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { TriggerLog::lines().clear(); }
     // One frame of exactly one fixed step.
     void steps(int n) {
@@ -256,7 +256,7 @@ TEST_F(Physics, TriggerSwitchesAndDestroys) {
 // pass, tagged "frontdoor", and the door hears the passenger.
 TEST_F(Physics, TriggersOnAMovingBodyFollowIt) {
     class Passenger : public Behaviour<Passenger> {
-      public:
+    public:
         static void describe(Describe<Passenger>&) {}
         std::vector<std::string> met;
         void OnTriggerEnter(Collider& other) override { met.push_back("enter " + other.object().tag()); }
@@ -299,7 +299,7 @@ TEST_F(Physics, TriggersOnAMovingBodyFollowIt) {
 }
 
 class LayoutWatch : public Behaviour<LayoutWatch> {
-  public:
+public:
     static void describe(Describe<LayoutWatch>&) {}
     int enables = 0, disables = 0;
     void OnEnable() override { ++enables; }

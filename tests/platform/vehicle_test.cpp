@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "physics_fixtures.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/kits/vehicle/dashboard_button.h"
 #include "platform/kits/vehicle/mobile_controls.h"
 #include "platform/kits/vehicle/touch_drag.h"
@@ -255,7 +256,23 @@ TEST_F(Vehicle, CannotDriveWithoutControl) {
 
 TEST_F(Vehicle, EngineSoundFollowsTheRevs) {
     VehicleController& c = *bus.controller;
+    AudioClip::add("engine", 2, true);
+    AudioClip::add("engine high off", 2, true);
+    auto& hum = bus.root->add_component<AudioSource>();
+    hum.clip = "engine";
+    hum.loop = true;
+    auto& high = bus.root->add_component<AudioSource>();
+    high.clip = "engine high off";
+    high.loop = true;
+    c.engineSound = &hum;
+    c.engineSoundHighOff = &high;
+    // Wired to a running engine, the sources start with the next step.
+    c.stopEngine();
+    steps(1);
+    c.engineRunning = true;
     seconds(1);
+    EXPECT_TRUE(hum.is_playing());
+    EXPECT_TRUE(high.is_playing());
     float idle_volume = c.engineVolume, idle_pitch = c.enginePitch;
     EXPECT_GT(idle_volume, 0.2f);
     c.drive({1, 0, 0, 0});
@@ -268,10 +285,17 @@ TEST_F(Vehicle, EngineSoundFollowsTheRevs) {
     seconds(0.5f);
     EXPECT_GT(c.highOffVolume, 0.1f);
     EXPECT_EQ(c.highOffPitch, c.enginePitch);
+    EXPECT_EQ(high.volume, c.highOffVolume);
+    EXPECT_EQ(high.pitch, c.highOffPitch);
+    EXPECT_EQ(hum.volume, c.engineVolume);
+    EXPECT_EQ(hum.pitch, c.enginePitch);
     c.stopEngine();
     seconds(2);
     EXPECT_LT(c.engineVolume, 0.01f);
     EXPECT_LT(c.highOffVolume, 0.01f);
+    EXPECT_FALSE(hum.is_playing());
+    EXPECT_FALSE(high.is_playing());
+    AudioClip::remove_all();
 }
 
 // --- the player's controls ---------------------------------------------------------------------

@@ -40,7 +40,7 @@ struct Touch {
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 
 class Input : public System {
-  public:
+public:
     // --- feeding ---
     void key_down(Key key);
     void key_up(Key key);
@@ -86,7 +86,7 @@ class Input : public System {
     // After every other system has looked at this frame's input.
     int order() const override { return 1000; }
 
-  private:
+private:
     struct State {
         bool held = false, pressed = false, released = false;
     };

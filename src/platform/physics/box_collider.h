@@ -5,7 +5,7 @@
 namespace citybus {
 
 class BoxCollider : public Behaviour<BoxCollider, Collider> {
-  public:
+public:
     Vec3 size{1};  // full edge lengths, local units
 
     static void describe(Describe<BoxCollider>& d);

@@ -24,7 +24,7 @@ struct ColliderShape {
 };
 
 class Collider : public AbstractBehaviour<Collider> {
-  public:
+public:
     bool isTrigger = false;
     Vec3 center{0};  // offset of the volume from the object's origin, local units
 
@@ -46,7 +46,7 @@ class Collider : public AbstractBehaviour<Collider> {
     void OnDisable() final;
     void OnDestroy() final;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend struct PhysicsWorldImpl;
     ColliderProxy* m_proxy = nullptr;

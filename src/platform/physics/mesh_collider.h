@@ -10,7 +10,7 @@
 namespace citybus {
 
 class MeshCollider : public Behaviour<MeshCollider, Collider> {
-  public:
+public:
     std::vector<Vec3> vertices;  // local units
     std::vector<int> indices;    // three per triangle
 
@@ -20,7 +20,7 @@ class MeshCollider : public Behaviour<MeshCollider, Collider> {
     void set_mesh(std::vector<Vec3> vertices, std::vector<int> indices);
     ColliderShape shape() const override;
 
-  private:
+private:
     uint64_t m_version = 0;
 };
 

@@ -101,13 +101,13 @@ struct BodyProxy {
 };
 
 class VehicleRaycaster : public btVehicleRaycaster {
-  public:
+public:
     VehicleRaycaster(btDynamicsWorld& world, BodyProxy& self) : m_world(world), m_self(self) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
     // What each wheel's ray hit in the last step, in wheel order.
     std::vector<const btCollisionObject*> hits;
 
-  private:
+private:
     btDynamicsWorld& m_world;
     BodyProxy& m_self;
 };

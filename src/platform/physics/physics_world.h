@@ -19,6 +19,7 @@
 
 #include "platform/engine.h"
 #include "platform/math.h"
+#include "platform/ray.h"
 
 namespace citybus {
 
@@ -56,7 +57,7 @@ using JointId = uint32_t;
 struct PhysicsWorldImpl;
 
 class PhysicsWorld : public System {
-  public:
+public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
@@ -69,6 +70,9 @@ class PhysicsWorld : public System {
     // Nearest collider along a ray (as of the last step), triggers only if asked.
     bool raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
                  const RaycastQuery& query = {}) const;
+    bool raycast(const Ray& ray, float max_distance, RaycastHit& hit, const RaycastQuery& query = {}) const {
+        return raycast(ray.origin, ray.direction, max_distance, hit, query);
+    }
 
     // Ball joint between two bodies at points given in each object's local space (a trailer's hitch).
     // The joint holds while both bodies are in the world. 0 when either is not in the world yet.
@@ -89,7 +93,7 @@ class PhysicsWorld : public System {
     void drop(WheelCollider& w);
     PhysicsWorldImpl& impl() { return *m; }
 
-  private:
+private:
     std::unique_ptr<PhysicsWorldImpl> m;
 };
 

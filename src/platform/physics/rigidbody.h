@@ -5,6 +5,7 @@
 // there (a teleport that keeps the velocity; teleport() also brings it to rest).
 
 #include "platform/engine.h"
+#include "platform/enum_field.h"
 #include "platform/log.h"
 #include "platform/math.h"
 
@@ -20,18 +21,13 @@ enum class RigidbodyConstraints : int {
 };
 
 template <>
-struct FieldTraits<RigidbodyConstraints> {
-    static constexpr FieldKind kind = FieldKind::Int;
-    static Value get(const RigidbodyConstraints& v) { return static_cast<int>(v); }
+struct FieldTraits<RigidbodyConstraints> : EnumFieldTraits<RigidbodyConstraints, 3> {
     static bool set(RigidbodyConstraints& v, const Value& x) {
-        int i = 0;
-        if (!FieldTraits<int>::set(i, x)) return false;
-        if (i < 0 || i > 2) {
-            log_line("Rigidbody: constraints " + std::to_string(i) + " is not 0, 1 or 2; kept");
-            return false;
-        }
-        v = static_cast<RigidbodyConstraints>(i);
-        return true;
+        if (EnumFieldTraits::set(v, x)) return true;
+        const int* i = std::get_if<int>(&x);
+        log_line("Rigidbody: constraints " + (i ? std::to_string(*i) : std::string("of another kind")) +
+                 " is not 0, 1 or 2; kept");
+        return false;
     }
 };
 
@@ -43,7 +39,7 @@ enum class ForceMode {
 };
 
 class Rigidbody : public Behaviour<Rigidbody> {
-  public:
+public:
     float mass = 1;            // kg
     bool isKinematic = false;  // moved only by game code; pushes others, is not pushed
     bool useGravity = true;
@@ -83,7 +79,7 @@ class Rigidbody : public Behaviour<Rigidbody> {
     void OnDisable() final;
     void OnDestroy() final;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend struct PhysicsWorldImpl;
     // What was asked of the body before it entered the world.

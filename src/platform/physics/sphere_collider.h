@@ -5,7 +5,7 @@
 namespace citybus {
 
 class SphereCollider : public Behaviour<SphereCollider, Collider> {
-  public:
+public:
     float radius = 0.5f;
 
     static void describe(Describe<SphereCollider>& d);

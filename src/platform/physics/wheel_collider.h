@@ -21,7 +21,7 @@ struct WheelHit {
 };
 
 class WheelCollider : public Behaviour<WheelCollider> {
-  public:
+public:
     Vec3 center{0};
     float radius = 0.5f;
     float suspensionDistance = 0.3f;  // rest length of the suspension, m; may change while driving
@@ -54,7 +54,7 @@ class WheelCollider : public Behaviour<WheelCollider> {
     void OnDisable() final;
     void OnDestroy() final;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend struct PhysicsWorldImpl;
     WheelProxy* m_proxy = nullptr;

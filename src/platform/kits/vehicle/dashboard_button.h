@@ -10,7 +10,7 @@ namespace citybus {
 class VehicleController;
 
 class DashboardButton : public Behaviour<DashboardButton> {
-  public:
+public:
     Ref<VehicleController> vehicle;
 
     static void describe(Describe<DashboardButton>& d);

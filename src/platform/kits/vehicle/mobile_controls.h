@@ -14,7 +14,7 @@
 namespace citybus {
 
 class MobileControls : public Behaviour<MobileControls> {
-  public:
+public:
     int mobileController = 0;
     // Unset pedals are looked up among the live PedalInputs by kind.
     Ref<PedalInput> gasButton;
@@ -44,7 +44,7 @@ class MobileControls : public Behaviour<MobileControls> {
     void Awake() override;
     void Update() override;
 
-  private:
+private:
     void apply();
     int m_applied = -1;
 };

@@ -11,7 +11,7 @@
 namespace citybus {
 
 class PedalInput : public Behaviour<PedalInput> {
-  public:
+public:
     std::string kind = "gas";
     bool pressed = false;
 

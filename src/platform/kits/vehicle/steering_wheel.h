@@ -8,7 +8,7 @@
 namespace citybus {
 
 class SteeringWheel : public Behaviour<SteeringWheel> {
-  public:
+public:
     bool pressed = false;
     float maxAngle = 450;     // degrees either way for a full lock
     float returnSpeed = 540;  // degrees per second back to the middle once let go
@@ -23,7 +23,7 @@ class SteeringWheel : public Behaviour<SteeringWheel> {
 
     void Update() override;
 
-  private:
+private:
     int m_touch = -1;
     bool m_tracking = false;
     float m_last = 0;

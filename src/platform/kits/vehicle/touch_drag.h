@@ -9,7 +9,7 @@
 namespace citybus {
 
 class TouchDrag : public Behaviour<TouchDrag> {
-  public:
+public:
     bool pressed = false;
 
     static void describe(Describe<TouchDrag>& d);
@@ -19,7 +19,7 @@ class TouchDrag : public Behaviour<TouchDrag> {
     // Pixels the dragging pointer moved since the previous frame; zero while not pressed.
     Vec2 drag_delta() const;
 
-  private:
+private:
     int m_touch = -1;  // the finger that pressed, -1 for the mouse
 };
 

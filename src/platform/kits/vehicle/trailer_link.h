@@ -12,7 +12,7 @@ namespace citybus {
 class VehicleController;
 
 class TrailerLink : public Behaviour<TrailerLink> {
-  public:
+public:
     bool attached = false;
     Vec3 hitchPoint{0, 0.9f, 5.5f};  // the trailer's coupling point, local
     float attachDistance = 0.8f;     // m
@@ -26,7 +26,7 @@ class TrailerLink : public Behaviour<TrailerLink> {
     void FixedUpdate() override;
     void OnDisable() override;
 
-  private:
+private:
     void tell_cameras(bool on);
     JointId m_joint = 0;
 };

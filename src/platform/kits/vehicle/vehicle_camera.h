@@ -14,7 +14,7 @@ namespace citybus {
 class TouchDrag;
 
 class VehicleCamera : public Behaviour<VehicleCamera> {
-  public:
+public:
     Ref<SceneObject> target;  // the followed vehicle; unset: the scene's player vehicle
     float tpsDistance = 14;   // m behind the pivot
     float tpsHeight = 3.5f;   // m, pivot above the vehicle's origin
@@ -48,7 +48,7 @@ class VehicleCamera : public Behaviour<VehicleCamera> {
     void Start() override;
     void Update() override;
 
-  private:
+private:
     void place(float dt, bool snap);
     float m_yaw = 0;
     float m_idle = 0;

@@ -60,6 +60,8 @@ void VehicleController::describe(Describe<VehicleController>& d) {
         .field("rearWheels", &VehicleController::rearWheels)
         .field("hoodCameraPoint", &VehicleController::hoodCameraPoint)
         .field("hitchPoint", &VehicleController::hitchPoint)
+        .field("engineSound", &VehicleController::engineSound)
+        .field("engineSoundHighOff", &VehicleController::engineSoundHighOff)
         .field("engineVolume", &VehicleController::engineVolume)
         .field("enginePitch", &VehicleController::enginePitch)
         .field("highOffVolume", &VehicleController::highOffVolume)
@@ -294,6 +296,29 @@ void VehicleController::update_sound(float dt) {
     float high_off = engineRunning && fuelInput < 0.05f && rev > 0.2f ? (rev - 0.2f) / 0.8f : 0;
     highOffVolume += (high_off - highOffVolume) * follow;
     highOffPitch = enginePitch;
+
+    AudioSource* running = engineSound.get();
+    AudioSource* high = engineSoundHighOff.get();
+    // Both loop while the engine runs (the high one mostly silent); started and stopped on the
+    // engine's own changes, so a clip that cannot play is reported once, not every step.
+    if (engineRunning != m_sounds_on) {
+        m_sounds_on = engineRunning;
+        for (AudioSource* a : {running, high}) {
+            if (!a) continue;
+            if (m_sounds_on)
+                a->play();
+            else
+                a->stop();
+        }
+    }
+    if (running) {
+        running->volume = engineVolume;
+        running->pitch = enginePitch;
+    }
+    if (high) {
+        high->volume = highOffVolume;
+        high->pitch = highOffPitch;
+    }
 }
 
 }  // namespace citybus

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/kits/vehicle/vehicle_input.h"
 #include "platform/physics/rigidbody.h"
@@ -18,7 +19,7 @@
 namespace citybus {
 
 class VehicleController : public Behaviour<VehicleController> {
-  public:
+public:
     // --- read by the game ---
     float speed = 0;      // km/h, never negative
     float maxspeed = 90;  // km/h, top speed; the bus never goes faster (cruise control lowers it)
@@ -59,10 +60,12 @@ class VehicleController : public Behaviour<VehicleController> {
     // --- points on the bus, in its local space ---
     Vec3 hoodCameraPoint{0, 2.4f, 5.3f};  // the in-cab view
     Vec3 hitchPoint{0, 0.9f, -6.2f};      // where a trailer couples
-    // --- engine sound (0..1 volume, pitch 1 = recorded), for the audio sources to copy ---
-    float engineVolume = 0;
+    // --- engine sound: volume 0..1 and pitch (1 as recorded) follow the revolutions ---
+    Ref<AudioSource> engineSound;         // the running engine; played while it runs
+    Ref<AudioSource> engineSoundHighOff;  // high revolutions with the throttle closed (engine braking)
+    float engineVolume = 0;               // what engineSound is given each step
     float enginePitch = 1;
-    float highOffVolume = 0;  // high revolutions with the throttle closed
+    float highOffVolume = 0;  // what engineSoundHighOff is given each step
     float highOffPitch = 1;
 
     static void describe(Describe<VehicleController>& d);
@@ -91,7 +94,7 @@ class VehicleController : public Behaviour<VehicleController> {
     void Awake() override;
     void FixedUpdate() override;
 
-  private:
+private:
     VehicleInput player_demand() const;
     float torque_curve(float rpm) const;
     void update_gearbox(float wheel_rpm, float dt);
@@ -105,6 +108,7 @@ class VehicleController : public Behaviour<VehicleController> {
     float m_shift_timer = 0;
     float m_clutch = 1;
     bool m_reverse_armed = false;
+    bool m_sounds_on = false;
     bool m_logged_no_body = false;
 };
 

@@ -11,7 +11,7 @@ namespace citybus {
 class VehicleController;
 
 class VehicleSceneManager : public Behaviour<VehicleSceneManager> {
-  public:
+public:
     Ref<VehicleController> activeVehicle;
 
     static void describe(Describe<VehicleSceneManager>& d);
