@@ -197,6 +197,16 @@ TEST_F(Physics, TriggerSwitchesAndDestroys) {
          },
          {"area:stay:carcol@1", "carcol:stay:area@1", "area:stay:carcol@2", "carcol:stay:area@2",
           "area:stay:carcol@3", "carcol:stay:area@3"}},
+        {"collider switched off, on again a step later: exit, then enter",
+         true,
+         true,
+         [](Engine& e, SceneObject&, SceneObject& c) {
+             c.set_active(false);
+             e.frame(0.02);
+             c.set_active(true);
+         },
+         {"area:exit:carcol@1", "area:enter:carcol@2", "carcol:enter:area@2", "area:stay:carcol@3",
+          "carcol:stay:area@3", "area:stay:carcol@4", "carcol:stay:area@4"}},
         {"collider destroyed inside: one exit, at once",
          true,
          true,

@@ -174,6 +174,7 @@ struct PhysicsWorldImpl {
     // The step.
     void step(float dt);
     void take_changes();
+    void settle_bodies();
     void update_body_settings(BodyProxy& p, bool entering);
     void sync_body(BodyProxy& p, float dt);
     void sync_statics();

@@ -247,9 +247,10 @@ void PhysicsWorldImpl::remove_object(btCollisionObject& o) {
 
 void PhysicsWorldImpl::step(float dt) {
     take_changes();
+    sync_statics();
+    settle_bodies();
     for (auto& b : bodies)
         if (b->in_world) sync_body(*b, dt);
-    sync_statics();
     // Wheels push before the world integrates, so the velocity read after the step is the body's
     // own (as an action after integration, Bullet's vehicle leaves one step of suspension impulse in
     // it: a bus at rest would read 0.2 m/s upwards).
@@ -267,7 +268,7 @@ void PhysicsWorldImpl::step(float dt) {
     send_trigger_events();
 }
 
-// Active flags, as they stand now, of everything that changed since the last step.
+// Bodies, wheels and newcomers among the colliders that were switched since the last step.
 void PhysicsWorldImpl::take_changes() {
     // Bodies first, so colliders and wheels know which bodies they may join.
     std::vector<ObjectId> list;
@@ -318,6 +319,10 @@ void PhysicsWorldImpl::take_changes() {
         w->m_queued = false;
         update_wheel(*w);
     }
+}
+
+// Bodies whose colliders or wheels changed take the change before they step.
+void PhysicsWorldImpl::settle_bodies() {
     for (auto& b : bodies) {
         BodyProxy& p = *b;
         if (p.wanted && !p.in_world) enter_world(p);
