@@ -4,6 +4,7 @@
 
 #include "physics_fixtures.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/scene_manager.h"
 #include "test_components.h"
 
 namespace citybus::testing {
@@ -260,6 +261,39 @@ TEST_F(Physics, TriggerSwitchesAndDestroys) {
         }
         EXPECT_EQ(got, c.expected) << c.name;
     }
+}
+
+// A handler that loads a scene at once takes every collider with it in the middle of the delivery.
+TEST_F(Physics, TriggerHandlerMayLoadASceneAtOnce) {
+    class Loader : public Behaviour<Loader> {
+    public:
+        static void describe(Describe<Loader>&) {}
+        void OnTriggerEnter(Collider&) override { Engine::current().scenes().load_now("next"); }
+    };
+    engine.scenes().register_scene("next", []() -> BuildSteps {
+        Engine::current().create_object("next scene's object");
+        co_return;
+    });
+    for (const char* name : {"area", "area2"}) {
+        SceneObject& a = engine.create_object(name);
+        auto& box = a.add_component<BoxCollider>();
+        box.size = {4, 4, 4};
+        box.isTrigger = true;
+        a.add_component<TriggerLog>();
+        if (std::string(name) == "area") a.add_component<Loader>();
+    }
+    SceneObject& holder = engine.create_object("holder");
+    holder.add_component<Rigidbody>().isKinematic = true;
+    SceneObject& carcol = engine.create_object("carcol", &holder);
+    carcol.add_component<BoxCollider>();
+    carcol.add_component<TriggerLog>();
+    steps(3);
+    EXPECT_EQ(engine.scenes().active_scene_name(), "next");
+    EXPECT_EQ(engine.find_object("area2"), nullptr);
+    EXPECT_EQ(physics().collider_count(), 0u);
+    // The first pair's own handlers ran up to the load; nothing reached a freed collider.
+    ASSERT_FALSE(events().empty());
+    EXPECT_EQ(events().front(), "area:enter:carcol@1");
 }
 
 // The door trigger rides on the moving bus; a kinematic passenger standing by the road hears it

@@ -163,6 +163,10 @@ struct PhysicsWorldImpl {
     std::vector<std::unique_ptr<WheelProxy>> wheels;
     std::vector<ObjectId> dirty_colliders, dirty_bodies, dirty_wheels;
     std::vector<OverlapPair> overlaps;
+    // While events go out, a collider freed by a handler (a scene loaded at once) is kept here, its
+    // collider cleared, until the delivery is over.
+    bool delivering = false;
+    std::vector<std::unique_ptr<ColliderProxy>> graveyard;
     std::vector<OverlapPair> scratch;
     std::vector<JointRecord> joints;
     uint64_t next_seq = 1;

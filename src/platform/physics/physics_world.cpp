@@ -952,7 +952,10 @@ void PhysicsWorldImpl::drop_joints(BodyProxy& p) {
 
 void PhysicsWorldImpl::send(Collider& to, Collider& other, int kind) {
     SceneObject& o = to.object();
-    // Handlers may add components to the object: index, and re-read the size.
+    ObjectId object_id = o.id(), other_id = other.id();
+    const ObjectTable& table = ObjectTable::current();
+    // Handlers may add components to the object (index, and re-read the size), and one that loads a
+    // scene at once frees the object or the other collider under our feet.
     for (size_t i = 0; i < o.components().size(); ++i) {
         Component* c = o.components()[i].get();
         if (!c->type().has_trigger || !c->live()) continue;
@@ -967,6 +970,7 @@ void PhysicsWorldImpl::send(Collider& to, Collider& other, int kind) {
                 c->OnTriggerExit(other);
                 break;
         }
+        if (!table.get(object_id) || !table.get(other_id)) return;
     }
 }
 
@@ -999,19 +1003,18 @@ void PhysicsWorldImpl::send_trigger_events() {
                           std::back_inserter(stays));
     overlaps.swap(now);
 
-    // Handlers cannot free colliders (destroys wait for the end of the frame), so the pairs stay valid.
-    for (auto& e : exits) {
-        send(*e.trigger->collider, *e.other->collider, kExit);
-        send(*e.other->collider, *e.trigger->collider, kExit);
-    }
-    for (auto& e : enters) {
-        send(*e.trigger->collider, *e.other->collider, kEnter);
-        send(*e.other->collider, *e.trigger->collider, kEnter);
-    }
-    for (auto& e : stays) {
-        send(*e.trigger->collider, *e.other->collider, kStay);
-        send(*e.other->collider, *e.trigger->collider, kStay);
-    }
+    // Destroys wait for the end of the frame, but a handler may still load a scene at once: a pair
+    // whose collider went meanwhile is skipped.
+    delivering = true;
+    auto both = [this](const OverlapPair& e, int kind) {
+        if (e.trigger->collider && e.other->collider) send(*e.trigger->collider, *e.other->collider, kind);
+        if (e.trigger->collider && e.other->collider) send(*e.other->collider, *e.trigger->collider, kind);
+    };
+    for (auto& e : exits) both(e, kExit);
+    for (auto& e : enters) both(e, kEnter);
+    for (auto& e : stays) both(e, kStay);
+    delivering = false;
+    graveyard.clear();
 }
 
 // --- PhysicsWorld --------------------------------------------------------------------------------
@@ -1141,7 +1144,12 @@ void PhysicsWorld::drop(Collider& c, bool send_exits) {
     auto& list = m->colliders;
     auto it = std::find_if(list.begin(), list.end(), [p](auto& u) { return u.get() == p; });
     c.m_proxy = nullptr;
-    if (it != list.end()) list.erase(it);
+    if (it == list.end()) return;
+    if (m->delivering) {
+        p->collider = nullptr;
+        m->graveyard.push_back(std::move(*it));
+    }
+    list.erase(it);
 }
 
 void PhysicsWorld::drop(Rigidbody& rb) {
