@@ -8,7 +8,7 @@ namespace citybus {
 
 struct VehicleInput {
     float throttle = 0;   // gas pedal, 0..1
-    float brake = 0;      // brake pedal, 0..1; held at a standstill it drives backwards
+    float brake = 0;      // brake pedal, 0..1; pressed afresh at a standstill it drives backwards
     float steer = 0;      // -1 full left .. 1 full right
     float handbrake = 0;  // 0..1
 };
