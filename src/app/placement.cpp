@@ -1,13 +1,16 @@
 #include "app/placement.h"
 
+#include "platform/physics/rigidbody.h"
 #include "platform/scene_object.h"
 
 namespace citybus {
 
 void place_at_rest(SceneObject& object, const Vec3& position, const Quat& rotation) {
-    // The pose change counts as a move by code, so the physics world puts a body on the object at the
-    // new pose at its next step. The body's velocity must be zeroed here too: that waits for
-    // Rigidbody (platform/physics), which is not in this branch yet.
+    // A body on the object arrives at rest; anything else simply moves.
+    if (auto* body = object.get_component<Rigidbody>()) {
+        body->teleport(position, rotation);
+        return;
+    }
     object.set_pose(position, rotation);
 }
 
