@@ -14,6 +14,7 @@ namespace citybus {
 namespace {
 
 constexpr unsigned short kRoadFlag = 1;
+constexpr unsigned short kAvoidFlag = 2;
 constexpr int kMaxPathPolys = 4096;
 constexpr int kMaxCorners = 1024;
 
@@ -475,6 +476,94 @@ bool NavMesh::update_path(NavPath& path, const Vec3& start, const Vec3& end) {
     }
     path.m_corners.assign(m_scratch_points.begin(), m_scratch_points.begin() + corners);
     return true;
+}
+
+std::vector<Vec3> NavMesh::find_path_avoiding(const Vec3& start, const Vec3& end,
+                                              const std::vector<NavAvoidBox>& avoid) {
+    float from[3], to[3];
+    const dtPolyRef start_ref = snap(start, m_settings.snap_extents, from);
+    const dtPolyRef end_ref = start_ref ? snap(end, m_settings.snap_extents, to) : 0;
+    if (!start_ref || !end_ref) return {};
+
+    // Mark the polygons to avoid for this one search, and put them back after.
+    std::vector<dtPolyRef> marked;
+    dtPolyRef found[256];
+    for (const NavAvoidBox& box : avoid) {
+        glm::mat3 r = glm::mat3_cast(box.rotation);
+        Vec3 ext{0};
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) ext[row] += std::abs(r[col][row]) * box.half_extents[col];
+        float c[3] = {box.center.x, box.center.y, box.center.z};
+        float e[3] = {ext.x, ext.y, ext.z};
+        int n = 0;
+        if (dtStatusFailed(m_query->queryPolygons(c, e, m_filter.get(), found, &n, 256))) continue;
+        Quat inv = glm::inverse(box.rotation);
+        for (int i = 0; i < n; ++i) {
+            if (found[i] == start_ref || found[i] == end_ref) continue;
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            if (dtStatusFailed(m_mesh->getTileAndPolyByRef(found[i], &tile, &poly))) continue;
+            Vec3 centre{0};
+            for (int v = 0; v < poly->vertCount; ++v) {
+                const float* pv = &tile->verts[poly->verts[v] * 3];
+                centre += Vec3(pv[0], pv[1], pv[2]);
+            }
+            centre /= static_cast<float>(std::max<int>(1, poly->vertCount));
+            Vec3 local = inv * (centre - box.center);
+            if (std::abs(local.x) > box.half_extents.x || std::abs(local.y) > box.half_extents.y ||
+                std::abs(local.z) > box.half_extents.z)
+                continue;
+            unsigned short flags = 0;
+            m_mesh->getPolyFlags(found[i], &flags);
+            if (flags & kAvoidFlag) continue;
+            m_mesh->setPolyFlags(found[i], flags | kAvoidFlag);
+            marked.push_back(found[i]);
+        }
+    }
+    dtQueryFilter filter = *m_filter;
+    filter.setExcludeFlags(kAvoidFlag);
+    std::vector<Vec3> out;
+    int count = 0;
+    dtStatus st = m_query->findPath(start_ref, end_ref, from, to, &filter, m_scratch_polys.data(), &count,
+                                    kMaxPathPolys);
+    if (dtStatusSucceed(st) && count > 0 && m_scratch_polys[count - 1] == end_ref) {
+        int corners = 0;
+        st = m_query->findStraightPath(from, to, m_scratch_polys.data(), count, &m_scratch_points[0].x, nullptr,
+                                       nullptr, &corners, kMaxCorners);
+        if (dtStatusSucceed(st)) out.assign(m_scratch_points.begin(), m_scratch_points.begin() + corners);
+    }
+    for (dtPolyRef ref : marked) {
+        unsigned short flags = 0;
+        m_mesh->getPolyFlags(ref, &flags);
+        m_mesh->setPolyFlags(ref, flags & ~kAvoidFlag);
+    }
+    return out;
+}
+
+NavGeometry NavMesh::surface() const {
+    NavGeometry g;
+    if (!m_mesh) return g;
+    const dtNavMesh& mesh = *m_mesh;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            const dtPolyDetail& pd = tile->detailMeshes[i];
+            for (int j = 0; j < pd.triCount; ++j) {
+                const unsigned char* tri = &tile->detailTris[(pd.triBase + j) * 4];
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = tri[k] < poly.vertCount
+                                         ? &tile->verts[poly.verts[tri[k]] * 3]
+                                         : &tile->detailVerts[(pd.vertBase + tri[k] - poly.vertCount) * 3];
+                    g.triangles.push_back(static_cast<int>(g.vertices.size()));
+                    g.vertices.push_back({v[0], v[1], v[2]});
+                }
+            }
+        }
+    }
+    return g;
 }
 
 }  // namespace citybus

@@ -71,6 +71,14 @@ class NavPath {
     uint64_t m_mesh_serial = 0;
 };
 
+// A box the search must keep out of (its polygons whose centre lies inside are skipped), oriented
+// by `rotation` about its centre.
+struct NavAvoidBox {
+    Vec3 center{0};
+    Vec3 half_extents{1};
+    Quat rotation{1, 0, 0, 0};
+};
+
 class NavMesh;
 
 struct NavMeshBuildResult {
@@ -97,6 +105,9 @@ class NavMesh {
     // The same into a kept path, reusing its corridor when it still leads from start to end. False
     // (and an empty path) when there is no path.
     bool update_path(NavPath& path, const Vec3& start, const Vec3& end);
+    // A path that keeps out of the given boxes, except for the start's and end's own polygons (a
+    // vehicle that cannot turn on the spot keeps out of the road behind it).
+    std::vector<Vec3> find_path_avoiding(const Vec3& start, const Vec3& end, const std::vector<NavAvoidBox>& avoid);
 
     // The closest point on the mesh within the snap box (or the given half extents).
     std::optional<Vec3> nearest_point(const Vec3& p);
@@ -104,6 +115,9 @@ class NavMesh {
     // True when p lies over a polygon of the mesh and within `height_tolerance` of its surface.
     bool is_on_mesh(const Vec3& p, float height_tolerance = 0.5f);
 
+    // The walkable surface as triangles (the polygons' detail triangles), for example to build a
+    // narrower mesh for a wider vehicle from it.
+    NavGeometry surface() const;
     const NavMeshSettings& settings() const { return m_settings; }
     int tile_count() const { return m_tiles; }
     int polygon_count() const { return m_polygons; }
