@@ -85,7 +85,7 @@ public:
     // Whether a press at (x, y) would land on the UI.
     bool over_ui(float x, float y) const;
 
-    // A texture id (an OpenGL texture name) for a RawImage's `texture`, or null to draw its tint.
+    // The OpenGL texture name, as (void*)(intptr_t), for a RawImage's `texture`; null draws its tint.
     using TextureLookup = std::function<void*(const std::string& name)>;
     void set_texture_lookup(TextureLookup lookup) { m_textures = std::move(lookup); }
 
