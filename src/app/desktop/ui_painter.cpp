@@ -93,6 +93,9 @@ bool UiPainter::init(SDL_Window* window, void* gl_context) {
             return false;
         }
         m_backends = true;
+    } else {
+        // Nothing is rendered, but big lists are split as the OpenGL backend would have them.
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     }
     return true;
 }
@@ -167,8 +170,11 @@ void UiPainter::build_fonts() {
 void UiPainter::gather_codepoints() {
     if (!Engine::exists()) return;
     size_t added = 0;
-    for (Text* t : engine().find_all<Text>()) added += collect_codepoints(t->text, m_codepoints);
-    for (InputField* f : engine().find_all<InputField>()) added += collect_codepoints(f->text, m_codepoints);
+    // Switched-off texts too: a scene's panels then cost one atlas build when it loads, not a hitch
+    // each time one of them first shows.
+    for (Text* t : engine().find_all<Text>(true)) added += collect_codepoints(t->text, m_codepoints);
+    for (InputField* f : engine().find_all<InputField>(true))
+        added += collect_codepoints(f->text, m_codepoints);
     added += collect_codepoints(m_edit_text, m_codepoints);
     if (added) m_fonts_dirty = true;
 }

@@ -415,6 +415,11 @@ TEST_F(Painter, ChineseAndTurkishLettersHaveGlyphs) {
     frame();
     EXPECT_TRUE(painter.has_glyph(0x8F66));
     EXPECT_TRUE(painter.has_glyph(0x516C));
+    // A panel still switched off brings its characters in with the scene, before it first shows.
+    Text& later = ui::text(*canvas, "Later", "乘客", "c", 0, 160, 400, 60);
+    later.object().set_active(false);
+    frame();
+    EXPECT_TRUE(painter.has_glyph(0x4E58));
     t.text = std::string("bad \xE5\x88 bytes");  // a cut character draws as a replacement, no harm
     frame();
     EXPECT_EQ(painted("Bus", "text")->text, t.text);
