@@ -31,9 +31,13 @@ void Canvas::describe(Describe<Canvas>& d) { d.field("sortOrder", &Canvas::sortO
 void RectTransform::describe(Describe<RectTransform>&) {}
 
 UiRect RectTransform::rect() const {
-    UiRect parent{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
+    return rect_in({0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight});
+}
+
+UiRect RectTransform::rect_in(const UiRect& root) const {
+    UiRect parent = root;
     if (SceneObject* p = object().parent())
-        if (auto* pr = p->get_component<RectTransform>()) parent = pr->rect();
+        if (auto* pr = p->get_component<RectTransform>()) parent = pr->rect_in(root);
     float x0 = parent.x + anchorMin.x * parent.w;
     float x1 = parent.x + anchorMax.x * parent.w;
     float y0 = parent.y + anchorMin.y * parent.h;

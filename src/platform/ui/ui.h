@@ -43,6 +43,9 @@ public:
     static void describe(Describe<RectTransform>& d);
     // The element's rectangle in reference pixels, from its chain of parents.
     UiRect rect() const;
+    // The same layout over a root of another size: the desktop canvas keeps the reference height and
+    // width in balance but takes the window's shape, so corner-anchored elements stay in the corners.
+    UiRect rect_in(const UiRect& root) const;
 };
 
 // Places `object` in its parent: a rectangle at (x, y) of size (w, h) in reference pixels, measured
