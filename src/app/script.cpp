@@ -333,11 +333,12 @@ std::optional<Script> Script::parse(std::string_view source, ScriptSyntaxError& 
         const ScriptCommandSpec* spec = find_script_command(tokens[0].value);
         if (!spec) return fail("unknown command " + tokens[0].value);
         size_t given = tokens.size() - 1;
-        if (given != spec->args.size()) {
+        if (given > spec->args.size() || given + spec->optional < spec->args.size()) {
             size_t want = spec->args.size();
-            return fail(std::string(spec->usage) + ": " + std::to_string(want) +
-                        (want == 1 ? " argument" : " arguments") + " expected, found " +
-                        std::to_string(given));
+            std::string count = spec->optional ? std::to_string(want - spec->optional) + " to " + std::to_string(want)
+                                               : std::to_string(want);
+            return fail(std::string(spec->usage) + ": " + count + (want == 1 ? " argument" : " arguments") +
+                        " expected, found " + std::to_string(given));
         }
         ScriptCommand cmd;
         cmd.line = line_number;

@@ -67,6 +67,8 @@ struct ScriptCommandSpec {
     // component of the first scene wakes.
     bool needs_scene;
     void (*run)(ScriptContext& ctx, const std::vector<ScriptArg>& args);
+    // How many of the last arguments may be left out (`drive-to PATH [SECONDS]`).
+    size_t optional = 0;
 };
 
 // The command set, in one place.

@@ -2,9 +2,16 @@
 
 #include <memory>
 
+#include "app/autopilot.h"
+#include "app/placement.h"
 #include "app/script.h"
 #include "app/script_paths.h"
 #include "platform/engine.h"
+#include "platform/kits/vehicle/dashboard_button.h"
+#include "platform/kits/vehicle/vehicle_controller.h"
+#include "platform/kits/vehicle/vehicle_scene_manager.h"
+#include "platform/navigation/navigation_system.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene_manager.h"
 #include "platform/ui/ui.h"
 
@@ -181,6 +188,91 @@ void run_expect_scene(ScriptContext& ctx, const Args& a) {
     if (found != want) ctx.fail("expect-scene: expected scene " + quoted(want) + ", found " + quoted(found));
 }
 
+// --- driving ---
+
+// The scene object a path names (a reference to an object, or a component standing for its object).
+SceneObject* object_at(ScriptContext& ctx, const ScriptArg& arg) {
+    std::optional<Value> v = ctx.read(*arg.path);
+    if (!v) return nullptr;
+    const auto* ref = std::get_if<RefValue>(&*v);
+    Object* o = ref ? ObjectTable::current().get(ref->id) : nullptr;
+    if (auto* so = dynamic_cast<SceneObject*>(o)) return so;
+    if (auto* c = dynamic_cast<Component*>(o)) return &c->object();
+    ctx.fail(ctx.command().spec->name + std::string(" ") + arg.text + ": expected a scene object, found " +
+             format_value(*v));
+    return nullptr;
+}
+
+VehicleController* player_bus(ScriptContext& ctx) {
+    VehicleController* bus = VehicleSceneManager::player_vehicle();
+    if (!bus) ctx.fail(std::string(ctx.command().spec->name) + ": no player bus in the loaded scenes");
+    return bus;
+}
+
+void run_place_bus(ScriptContext& ctx, const Args& a) {
+    SceneObject* target = object_at(ctx, a[0]);
+    if (!target) return;
+    VehicleController* bus = player_bus(ctx);
+    if (!bus) return;
+    place_at_rest(bus->object(), target->position(), target->rotation());
+}
+
+void run_drive_to(ScriptContext& ctx, const Args& a) {
+    SceneObject* target = object_at(ctx, a[0]);
+    if (!target) return;
+    VehicleController* bus = player_bus(ctx);
+    if (!bus) return;
+    NavMesh* mesh = ctx.engine().system<NavigationSystem>().mesh_for(bus->object());
+    if (!mesh) {
+        ctx.fail("drive-to " + a[0].text + ": no navigation mesh in this scene");
+        return;
+    }
+    const double limit = a.size() > 1 ? a[1].number : 240.0;
+    const double until = ctx.engine().time().time + limit;
+    const Vec3 goal = target->position();
+    auto pilot = std::make_shared<Autopilot>(*bus, *mesh);
+    Ref<VehicleController> ref(bus);
+    auto planned = std::make_shared<bool>(false);
+
+    // The engine is started with the key, as a player would.
+    if (!bus->engineRunning && !bus->engineStarting) {
+        DashboardButton* key = ctx.engine().find<DashboardButton>();
+        if (key && key->live())
+            key->press();
+        else
+            bus->startOrStopEngine();
+    }
+    ctx.keep_going([=](ScriptContext& c) {
+        VehicleController* b = ref.get();
+        if (!b) {
+            c.fail("drive-to " + a[0].text + ": the bus is gone");
+            return TaskState::Failed;
+        }
+        if (c.engine().time().time > until + 1e-9) {
+            pilot->release();
+            c.fail("drive-to " + a[0].text + ": not there after " + a.back().text + " s, " + pilot->describe());
+            return TaskState::Failed;
+        }
+        if (!b->engineRunning) return TaskState::Continue;
+        if (!*planned) {
+            *planned = true;
+            if (!pilot->set_target(goal, target->rotation())) {
+                c.fail("drive-to " + a[0].text + ": no road leads there from " + pilot->describe());
+                return TaskState::Failed;
+            }
+        }
+        // Held in place by the stop it drove into: that is arriving too.
+        Rigidbody* body = b->rigidbody();
+        bool held = body && body->constraints != RigidbodyConstraints::None && std::abs(b->speed) < 0.5f &&
+                    glm::length(b->object().position() - goal) < 3.0f;
+        if (held || pilot->update(c.engine().time().delta_time) == Autopilot::State::Arrived) {
+            pilot->release();
+            return TaskState::Done;
+        }
+        return TaskState::Continue;
+    });
+}
+
 }  // namespace
 
 const std::vector<ScriptCommandSpec>& script_commands() {
@@ -210,6 +302,8 @@ const std::vector<ScriptCommandSpec>& script_commands() {
         {"expect-log", {S::String}, "expect-log \"TEXT\"", true, run_expect_log},
         {"expect-no-log", {S::String}, "expect-no-log \"TEXT\"", true, run_expect_no_log},
         {"expect-scene", {S::Name}, "expect-scene NAME", true, run_expect_scene},
+        {"place-bus", {S::Path}, "place-bus PATH", true, run_place_bus},
+        {"drive-to", {S::Path, S::Number}, "drive-to PATH [SECONDS]", true, run_drive_to, 1},
     };
     return commands;
 }
