@@ -1,5 +1,7 @@
 #include "app/headless.h"
 
+#include "platform/audio/clip_names.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -62,6 +64,7 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
         out << stamp << line.text << '\n';
     });
     engine.random().seed(options.seed);
+    register_game_clips();
     auto store = std::make_unique<SaveStore>();
     std::string dir = options.data_dir.empty() ? SaveStore::default_dir() : options.data_dir;
     store->open(dir + "/" + SaveStore::kFileName);
