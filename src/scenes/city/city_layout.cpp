@@ -1,6 +1,7 @@
 #include "scenes/city/city_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -711,7 +712,8 @@ CityLayout lay_out(const CityMap& map) {
     Clearance clear;
     for (const MapLocation& loc : map.locations) {
         LocationLayout L = lay_location(map, out.roads, loc);
-        const float a = L.stop_s + L.side * -14.0f, b = L.stop_s + L.side * 14.0f;
+        // The stop with its bay's tapers.
+        const float a = L.stop_s + L.side * -36.0f, b = L.stop_s + L.side * 24.0f;
         keep_free.push_back({L.road, L.side, std::min(a, b), std::max(a, b)});
         // The bus stop box on the road.
         const RoadShape& r = out.roads[L.road];

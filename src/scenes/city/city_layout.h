@@ -30,7 +30,7 @@ inline constexpr float kStopKerbOffset = kBusHalfWidth + kKerbGap;
 inline constexpr float kBayDepth = 3.0f;
 inline constexpr float kBayTaper = 12.0f;
 // Room kept at each junction corner so a bus can swing round it.
-inline constexpr float kJunctionCorner = 7.0f;
+inline constexpr float kJunctionCorner = 9.0f;
 // Where passengers wait, in a stop point's own frame (x right, z forward): on the sidewalk beside
 // the front door, 1.4 m behind the kerb, spaced along it.
 inline constexpr int kWaitingSpots = 4;
