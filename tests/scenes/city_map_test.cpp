@@ -187,6 +187,11 @@ TEST(CityMap, ALayoutThatDoesNotFitIsReported) {
         auto map = parse_city_map(edited_map(c.line_starts, c.replacement), &error);
         ASSERT_TRUE(map) << error;
         EXPECT_FALSE(layout_city(*map, &error));
+        const std::string line = "line " +
+                                 std::to_string(line_of(edited_map(c.line_starts, c.replacement),
+                                                        c.line_starts[0] ? c.replacement : "road Q ")) +
+                                 ": ";
+        EXPECT_EQ(error.rfind(line, 0), 0u) << error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
@@ -203,7 +208,10 @@ TEST(CityMap, AMissingOrBrokenFileFallsBackOnTheBuiltInTown) {
         {"/nonexistent/city.map", "City map: cannot read /nonexistent/city.map; using the built-in town"},
         {broken, "City map: broken.map line 3: unknown node \"A\"; using the built-in town"},
         {unfitting,
-         "City map: unfitting.map: location 0's stop runs into a junction; using the built-in town"},
+         "City map: unfitting.map line " +
+             std::to_string(
+                 line_of(edited_map("location 0 ", "location 0 road H2_CD at 140 start 50"), "location 0 ")) +
+             ": location 0's stop runs into a junction; using the built-in town"},
     };
     for (const Case& c : cases) {
         Engine engine;

@@ -14,12 +14,14 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
+// A part of the map that does not fit, with the line of the file it comes from.
 struct LayoutError {
+    int line;
     std::string what;
 };
 
-void require(bool ok, const std::string& what) {
-    if (!ok) throw LayoutError{what};
+void require(bool ok, int line, const std::string& what) {
+    if (!ok) throw LayoutError{line, what};
 }
 
 Vec2 left_of(Vec2 d) { return {-d.y, d.x}; }
@@ -225,7 +227,7 @@ void trim_junctions(const CityMap& map, std::vector<RoadShape>& roads,
         }
     }
     for (size_t i = 0; i < roads.size(); ++i)
-        require(roads[i].length - roads[i].trim_a - roads[i].trim_b >= 6,
+        require(roads[i].length - roads[i].trim_a - roads[i].trim_b >= 6, map.roads[i].line,
                 "road \"" + map.roads[i].id + "\" is too short for its junctions");
 }
 
@@ -368,10 +370,12 @@ OrientedBox box_around(const std::vector<Vec3>& points, Vec2 axis, float y0, flo
     return b;
 }
 
-void check_on_strip(const RoadShape& r, const DriveFrame& f, float du0, float du1, const std::string& what) {
+void check_on_strip(const RoadShape& r, const DriveFrame& f, float du0, float du1, int line,
+                    const std::string& what) {
     for (float du : {du0, du1}) {
         const float s = f.road_s(du);
-        require(s >= r.trim_a + 0.5f && s <= r.length - r.trim_b - 0.5f, what + " runs into a junction");
+        require(s >= r.trim_a + 0.5f && s <= r.length - r.trim_b - 0.5f, line,
+                what + " runs into a junction");
     }
 }
 
@@ -387,8 +391,8 @@ LocationLayout lay_location(const CityMap& map, const std::vector<RoadShape>& ro
     L.spawn_s = loc.at - L.side * loc.before;
     L.start_distance = loc.before;
     DriveFrame stop{&r, loc.at, L.side};
-    check_on_strip(r, stop, kBusLongestRear - 1, kBusFront + 1, name + "'s stop");
-    check_on_strip(r, stop, -loc.before + kBusLongestRear - 1, -loc.before + kBusFront + 1,
+    check_on_strip(r, stop, kBusLongestRear - 1, kBusFront + 1, loc.line, name + "'s stop");
+    check_on_strip(r, stop, -loc.before + kBusLongestRear - 1, -loc.before + kBusFront + 1, loc.line,
                    name + "'s start marker");
 
     const float kerb = stop.kerb(0);
@@ -434,7 +438,7 @@ OrientedBox frame_box(Vec2 origin, Vec2 out, Vec2 along, float u, float v, float
 
 FuelLayout lay_fuel(const RoadShape& r, const MapFuelStation& f, SurfaceMesh& surface) {
     const int side = f.left ? -1 : 1;
-    require(f.at - kForecourtHalf >= r.trim_a + 2 && f.at + kForecourtHalf <= r.length - r.trim_b - 2,
+    require(f.at - kForecourtHalf >= r.trim_a + 2 && f.at + kForecourtHalf <= r.length - r.trim_b - 2, f.line,
             "fuel station \"" + f.id + "\" runs into a junction");
     const Vec2 along = r.tangent(f.at), out = r.right(f.at) * static_cast<float>(side);
     const Vec2 edge = r.point(f.at) + out * r.half_width;
@@ -743,18 +747,18 @@ CityLayout lay_out(const CityMap& map) {
     for (const MapLevelProps& g : map.level_props) {
         const RoadShape& r = out.roads[g.road];
         const std::string name = "level " + std::to_string(g.level) + " " + prop_kind_name(g.kind);
-        require(g.at >= r.trim_a + 1 && g.at + g.length <= r.length - r.trim_b - 1,
+        require(g.at >= r.trim_a + 1 && g.at + g.length <= r.length - r.trim_b - 1, g.line,
                 name + " runs into a junction");
         for (const LocationLayout& L : out.locations) {
             if (L.road != g.road) continue;
             const float a = std::min(L.stop_s, L.spawn_s) - 20, b = std::max(L.stop_s, L.spawn_s) + 20;
-            require(g.at + g.length < a || g.at > b,
+            require(g.at + g.length < a || g.at > b, g.line,
                     name + " stands in location " + std::to_string(L.number));
         }
         for (const MapFuelStation& f : map.fuel_stations)
             require(f.road != g.road || g.at + g.length < f.at - kForecourtHalf - 5 ||
                         g.at > f.at + kForecourtHalf + 5,
-                    name + " stands in front of fuel station \"" + f.id + "\"");
+                    g.line, name + " stands in front of fuel station \"" + f.id + "\"");
         auto props = lay_props(map, r, g);
         auto& level = out.levels[g.level - 1];
         level.insert(level.end(), props.begin(), props.end());
@@ -916,7 +920,7 @@ std::optional<CityLayout> layout_city(const CityMap& map, std::string* error) {
     try {
         return lay_out(map);
     } catch (const LayoutError& e) {
-        if (error) *error = e.what;
+        if (error) *error = "line " + std::to_string(e.line) + ": " + e.what;
         return std::nullopt;
     }
 }
@@ -925,7 +929,7 @@ CityLayout load_city_layout(const std::string& path) {
     std::string reason;
     if (auto map = read_city_map(path, &reason)) {
         if (auto layout = layout_city(*map, &reason)) return std::move(*layout);
-        reason = path.substr(path.find_last_of('/') + 1) + ": " + reason;
+        reason = path.substr(path.find_last_of('/') + 1) + " " + reason;
     }
     log_line("City map: " + reason + "; using the built-in town");
     std::string builtin_error;

@@ -180,8 +180,9 @@ struct CityLayout {
     NavGeometry nav_geometry() const;
 };
 
-// Lays out a parsed map. Fails, with `error` saying why, when its roads do not fit together: a road
-// too short for its junctions, a location, station or prop group running into a junction.
+// Lays out a parsed map. Fails, with `error` saying "line N: what is wrong", when its parts do not
+// fit together: a road too short for its junctions, a location, station or prop group running into a
+// junction, props standing in a location or before a station.
 std::optional<CityLayout> layout_city(const CityMap& map, std::string* error);
 
 // Reads, parses and lays out the map file; a fault anywhere is logged as
