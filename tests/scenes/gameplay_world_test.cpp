@@ -198,7 +198,8 @@ TEST_F(GameplayWorldTest, ABusOnEveryStopStandsAtTheKerbForItsPassengers) {
             EXPECT_NEAR(bus.root->position().y, stop.position().y, 0.05f);
             EXPECT_GT(glm::dot(bus.root->forward(), stop.forward()), 0.9995f);
 
-            const Vec3 spot = stop.transform_point(stop_waiting_spot(kWaitingSpots - 1, 0.15f));
+            const Vec3 spot =
+                stop.transform_point(stop_waiting_spot(kWaitingSpots - 1, world.city.kerb_height));
             SceneObject& passenger = engine.create_object("passenger");
             passenger.set_position(spot + Vec3(0, 0.05f, 0));
             passenger.add_component<Rigidbody>().isKinematic = true;
@@ -217,6 +218,39 @@ TEST_F(GameplayWorldTest, ABusOnEveryStopStandsAtTheKerbForItsPassengers) {
         }
         bus.root->set_active(false);
     }
+}
+
+// A kerb is a step the wheels ride up, not a wall: a bus that strays across the sidewalk slowly
+// climbs it and comes down off its back edge.
+TEST_F(GameplayWorldTest, ABusClimbsOverTheKerbAndOffAgain) {
+    for (const BusParts& bus : world.buses) bus.root->set_active(false);
+    const BusParts& bus = world.buses[0];
+    bus.root->set_active(true);
+    // In the lane beside stop 0's waiting area, where the sidewalk is clear, turned towards it.
+    const SceneObject& stop = *world.city.stop_points[0];
+    bus.body->teleport(stop.transform_point({-1.5f, 0, -6}), stop.rotation() * euler(0, 25, 0));
+    run(0.5f);
+    bus.controller->drive({0.3f, 0, 0, 0});
+    const float back_edge = kStopKerbOffset + world.city.sidewalk_width;
+    float front_highest = 0, rear_highest = 0;
+    auto ground_under = [](const Ref<WheelCollider>& w) {
+        WheelHit hit;
+        return w->get_ground_hit(hit) ? hit.point.y : -1.0f;
+    };
+    for (int step = 0; step < 50 * 20; ++step) {
+        engine.frame(0.02);
+        front_highest = std::max(front_highest, ground_under(bus.wheels[1]));
+        rear_highest = std::max(rear_highest, ground_under(bus.wheels[3]));
+        if (stop.inverse_transform_point(bus.wheels[0]->object().position()).x > back_edge + 0.5f) break;
+    }
+    // Both axles rode up onto the sidewalk; the front ones are down on the ground behind it now.
+    EXPECT_GT(stop.inverse_transform_point(bus.wheels[0]->object().position()).x, back_edge + 0.5f);
+    EXPECT_NEAR(front_highest, world.city.kerb_height, 0.01f);
+    EXPECT_NEAR(rear_highest, world.city.kerb_height, 0.01f);
+    EXPECT_LT(ground_under(bus.wheels[0]), 0.01f);
+    EXPECT_GT(bus.controller->speed, 3);
+    EXPECT_GT(bus.root->up().y, 0.98f);
+    bus.controller->release_drive();
 }
 
 // A new job begins with a drive to the stop: every bus gets there from each start marker under its

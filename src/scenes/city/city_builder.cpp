@@ -285,6 +285,8 @@ BuildSteps build_city(const CityLayout& layout, CityParts& out) {
     const CityMap& map = layout.map;
     SceneObject& city = e.create_object("City");
     out.root = city;
+    out.kerb_height = map.kerb_height;
+    out.sidewalk_width = map.sidewalk_width;
     out.ground = ground(city, map);
     out.roads = surface(city, "Roads", layout.road_surface, true);
     out.markings = surface(city, "RoadMarkings", layout.markings, false);

@@ -41,6 +41,8 @@ struct CityParts {
     // "WaitingArea<n>": the sidewalk beside a parked bus's front door, facing the same way as the stop
     // point; the passengers of a stop wait here (stop_waiting_spot() in the stop point's frame).
     std::vector<Ref<SceneObject>> waiting_areas;
+    float kerb_height = 0.15f;    // of every sidewalk above the road (stop_waiting_spot takes it)
+    float sidewalk_width = 4.0f;  // from the kerb to its back edge
     std::vector<FuelStationParts> fuel_stations;
     std::vector<Ref<SceneObject>> levels;  // "Level1" .. "Level20" (LevelManager.levels), built switched off
     Ref<SceneObject> traffic_pool;         // "TrafficPool" (CarManager.trafficpool)
