@@ -25,8 +25,8 @@ struct GameplayWorld {
     Ref<VehicleCamera> vehicle_camera;    // follows Bus0 until the bus spawner picks the player's bus
     Ref<Light> sun;                       // "Sun", directional (WeatherSystem.directionlight)
     Ref<RenderSettings> render_settings;  // on "Environment": fog, ambient, sky "sky"
-    std::shared_ptr<NavMesh>
-        nav_mesh;  // the roads' navigation mesh, installed for the scene; null if it failed
+    // The roads' navigation mesh, installed for the scene; null if its build failed.
+    std::shared_ptr<NavMesh> nav_mesh;
 };
 
 // Names of the sky material and of the reflection cubemaps of the day's phases.
