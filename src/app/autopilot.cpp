@@ -104,9 +104,10 @@ bool Autopilot::plan() {
         NavMesh& mesh = m_driving_mesh ? *m_driving_mesh : m_mesh;
         // A bus cannot turn on the spot: keep out of the road behind it, and reach the approach point
         // from behind the target, not by passing the target and turning round.
-        NavAvoidBox behind{pos - heading * 16.0f, {5.0f, 4.0f, 9.0f}, look_rotation(heading)};
+        // Both boxes span the widest road, so no lane of it leads round them.
+        NavAvoidBox behind{pos - heading * 14.0f, {8.0f, 4.0f, 6.0f}, look_rotation(heading)};
         NavAvoidBox lane{m_target - fwd * (m_settings.approach_length * 0.5f - 8.0f),
-                         {4.5f, 4.0f, m_settings.approach_length * 0.5f + 6.0f}, look_rotation(fwd)};
+                         {8.0f, 4.0f, m_settings.approach_length * 0.5f + 6.0f}, look_rotation(fwd)};
         corners = mesh.find_path_avoiding(pos, approach, {behind, lane});
         if (corners.empty()) corners = mesh.find_path_avoiding(pos, approach, {behind});
         if (corners.empty()) corners = mesh.find_path(pos, approach);

@@ -5,6 +5,7 @@
 #include "../platform/nav_roads.h"
 #include "../platform/physics_fixtures.h"
 #include "platform/navigation/nav_mesh.h"
+#include "scenes/gameplay_parts.h"
 
 namespace citybus::testing {
 namespace {
@@ -51,6 +52,51 @@ TEST(Autopilot, DrivesToTargetsAheadBehindAndRoundCorners) {
         EXPECT_LT(heading_error, 8.0f) << c.name;
         EXPECT_LT(top, 45.0f) << c.name;  // a sane speed
         EXPECT_LT(std::abs(bus.controller->speed), 0.5f) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace citybus::testing
+
+// The city: from the start marker of every location to the stop point of every other location.
+namespace citybus::testing {
+namespace {
+
+TEST(AutopilotCity, DrivesFromEveryStartMarkerToEveryOtherStop) {
+    Engine e;
+    GameplayWorld world;
+    BuildSteps steps = build_city_and_buses(world);
+    while (steps.step()) {
+    }
+    ASSERT_TRUE(world.nav_mesh);
+    for (size_t b = 1; b < world.buses.size(); ++b) world.buses[b].root->set_active(false);
+    const BusParts& bus = world.buses[0];
+    for (int from = 0; from < 6; ++from) {
+        for (int to = 0; to < 6; ++to) {
+            if (from == to) continue;
+            SCOPED_TRACE("start marker " + std::to_string(from) + " to stop point " + std::to_string(to));
+            const SceneObject& start = *world.city.spawn_points[from];
+            const SceneObject& stop = *world.city.stop_points[to];
+            bus.body->teleport(start.position(), start.rotation());
+            bus.controller->engineRunning = true;
+            for (int i = 0; i < 25; ++i) e.frame(0.02);
+            Autopilot pilot(*bus.controller, *world.nav_mesh);
+            ASSERT_TRUE(pilot.set_target(stop.position(), stop.rotation()));
+            double t0 = e.time().time;
+            Autopilot::State state = Autopilot::State::Driving;
+            // Bounded: at most 5 minutes of game time per trip.
+            while (state == Autopilot::State::Driving && e.time().time - t0 < 300) {
+                state = pilot.update(0.02f);
+                e.frame(0.02);
+            }
+            pilot.release();
+            EXPECT_EQ(state, Autopilot::State::Arrived) << pilot.describe();
+            // On the stop: the bus stands where a parked bus stands, lined up with the kerb.
+            const Vec3 local = stop.inverse_transform_point(bus.root->position());
+            EXPECT_LT(std::abs(local.z), 0.6f) << pilot.describe();
+            EXPECT_LT(std::abs(local.x), 0.8f) << pilot.describe();
+            EXPECT_GT(glm::dot(bus.root->forward(), stop.forward()), 0.99f);
+        }
     }
 }
 

@@ -478,6 +478,42 @@ bool NavMesh::update_path(NavPath& path, const Vec3& start, const Vec3& end) {
     return true;
 }
 
+namespace {
+
+// Whether a polygon's outline, seen from above, overlaps the box's footprint (separating axes in the
+// box's frame), and its height range meets the box's.
+bool overlaps_box(const dtMeshTile& tile, const dtPoly& poly, const NavAvoidBox& box, const Quat& inv) {
+    std::vector<Vec3> pts;
+    float ymin = 1e9f, ymax = -1e9f;
+    for (int v = 0; v < poly.vertCount; ++v) {
+        const float* pv = &tile.verts[poly.verts[v] * 3];
+        Vec3 local = inv * (Vec3(pv[0], pv[1], pv[2]) - box.center);
+        pts.push_back(local);
+        ymin = std::min(ymin, local.y);
+        ymax = std::max(ymax, local.y);
+    }
+    if (pts.empty() || ymin > box.half_extents.y || ymax < -box.half_extents.y) return false;
+    auto separated = [&](float ax, float az) {
+        float lo = 1e9f, hi = -1e9f;
+        for (const Vec3& p : pts) {
+            float d = p.x * ax + p.z * az;
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        float r = std::abs(ax) * box.half_extents.x + std::abs(az) * box.half_extents.z;
+        return lo > r || hi < -r;
+    };
+    if (separated(1, 0) || separated(0, 1)) return false;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Vec3& a = pts[i];
+        const Vec3& b = pts[(i + 1) % pts.size()];
+        if (separated(-(b.z - a.z), b.x - a.x)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<Vec3> NavMesh::find_path_avoiding(const Vec3& start, const Vec3& end,
                                               const std::vector<NavAvoidBox>& avoid) {
     float from[3], to[3];
@@ -503,16 +539,7 @@ std::vector<Vec3> NavMesh::find_path_avoiding(const Vec3& start, const Vec3& end
             const dtMeshTile* tile = nullptr;
             const dtPoly* poly = nullptr;
             if (dtStatusFailed(m_mesh->getTileAndPolyByRef(found[i], &tile, &poly))) continue;
-            Vec3 centre{0};
-            for (int v = 0; v < poly->vertCount; ++v) {
-                const float* pv = &tile->verts[poly->verts[v] * 3];
-                centre += Vec3(pv[0], pv[1], pv[2]);
-            }
-            centre /= static_cast<float>(std::max<int>(1, poly->vertCount));
-            Vec3 local = inv * (centre - box.center);
-            if (std::abs(local.x) > box.half_extents.x || std::abs(local.y) > box.half_extents.y ||
-                std::abs(local.z) > box.half_extents.z)
-                continue;
+            if (!overlaps_box(*tile, *poly, box, inv)) continue;
             unsigned short flags = 0;
             m_mesh->getPolyFlags(found[i], &flags);
             if (flags & kAvoidFlag) continue;

@@ -71,8 +71,8 @@ class NavPath {
     uint64_t m_mesh_serial = 0;
 };
 
-// A box the search must keep out of (its polygons whose centre lies inside are skipped), oriented
-// by `rotation` about its centre.
+// A box the search must keep out of (the polygons it overlaps are skipped), oriented by `rotation`
+// about its centre.
 struct NavAvoidBox {
     Vec3 center{0};
     Vec3 half_extents{1};
@@ -105,8 +105,8 @@ class NavMesh {
     // The same into a kept path, reusing its corridor when it still leads from start to end. False
     // (and an empty path) when there is no path.
     bool update_path(NavPath& path, const Vec3& start, const Vec3& end);
-    // A path that keeps out of the given boxes, except for the start's and end's own polygons (a
-    // vehicle that cannot turn on the spot keeps out of the road behind it).
+    // A path that keeps out of the polygons the given boxes overlap, except for the start's and end's
+    // own (a vehicle that cannot turn on the spot keeps out of the road behind it).
     std::vector<Vec3> find_path_avoiding(const Vec3& start, const Vec3& end, const std::vector<NavAvoidBox>& avoid);
 
     // The closest point on the mesh within the snap box (or the given half extents).
