@@ -11,6 +11,8 @@ namespace {
 
 class RenderSettingsTest : public ::testing::Test {
   protected:
+    // Materials last the whole process: start from none, whatever ran before.
+    void SetUp() override { Material::remove_all(); }
     void TearDown() override { Material::remove_all(); }
     Engine engine;
 };
