@@ -1,0 +1,294 @@
+#include "app/desktop/desktop_app.h"
+
+#include <SDL2/SDL.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "app/desktop/frame_stats.h"
+#include "app/desktop/gl.h"
+#include "app/desktop/gl_program.h"
+#include "app/desktop/scene_renderer.h"
+#include "app/desktop/screenshot.h"
+#include "platform/engine.h"
+#include "platform/quality.h"
+#include "platform/render/screen.h"
+#include "platform/save_store.h"
+#include "platform/scene_manager.h"
+#include "scenes/scene_names.h"
+#include "scenes/scenes.h"
+
+// Integration points for the UI front end, which lands separately in this folder:
+//   ui_painter.h   UiPainter   draws the scenes' UI with ImGui over the 3D picture
+//   audio_player.h AudioPlayer plays the audio sources through OpenAL
+//   input_feed.h   InputFeed   turns SDL events into the game's input
+//   inspector.h    Inspector   the debug inspector
+// Each place that calls them below is marked "UI FRONT END:".
+
+namespace citybus {
+
+namespace {
+
+constexpr double kFixedFrame = 1.0 / 60.0;  // screenshots and benchmarks: repeatable game time
+constexpr int kBenchWarmup = 10;
+
+bool parse_count(const char* text, int& out) {
+    const char* end = text + std::strlen(text);
+    auto r = std::from_chars(text, end, out);
+    return r.ec == std::errc() && r.ptr == end && out >= 1;
+}
+
+// Window and GL context, released in the right order however the run ends.
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+}  // namespace
+
+const char* desktop_flags_help() {
+    return "  --screenshot FILE   write a PNG of the window after --frames frames, then exit\n"
+           "  --frames N          frames before the screenshot (default 1; after a script, counted from its "
+           "end)\n"
+           "  --bench-frames N    run N frames as fast as possible, print min, median, p99 frame times and "
+           "fps\n"
+           "  --fullscreen        start in full screen (F11 switches at any time)\n";
+}
+
+bool parse_desktop_flags(int& argc, char** argv, DesktopOptions& options, std::string& error) {
+    std::vector<char*> rest;
+    if (argc > 0) rest.push_back(argv[0]);
+    bool frames_given = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inline_value = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inline_value = true;
+        }
+        auto take_value = [&]() -> bool {
+            if (inline_value) return true;
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        if (arg == "--screenshot") {
+            if (!take_value()) return false;
+            if (value.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+            options.screenshot = value;
+        } else if (arg == "--frames" || arg == "--bench-frames") {
+            if (!take_value()) return false;
+            int n = 0;
+            if (!parse_count(value.c_str(), n)) {
+                error = arg + ": a whole number of at least 1 is expected, found " + value;
+                return false;
+            }
+            (arg == "--frames" ? options.frames : options.bench_frames) = n;
+            frames_given |= arg == "--frames";
+        } else if (arg == "--fullscreen" && !inline_value) {
+            options.fullscreen = true;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (frames_given && options.screenshot.empty()) {
+        error = "--frames counts the frames before a --screenshot; give one";
+        return false;
+    }
+    if (!options.screenshot.empty() && options.bench_frames > 0) {
+        error = "--screenshot and --bench-frames do not go together";
+        return false;
+    }
+    if (!options.screenshot.empty() && !frames_given) options.frames = 1;
+    for (size_t k = 0; k < rest.size(); ++k) argv[k] = rest[k];
+    argc = static_cast<int>(rest.size());
+    argv[argc] = nullptr;
+    return true;
+}
+
+int run_desktop(const DesktopOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    const bool shooting = !options.screenshot.empty();
+    const bool benching = options.bench_frames > 0;
+    const bool fixed_time = shooting || benching;
+
+    Engine engine;
+    engine.log().set_sink([](const LogLine& line) {
+        std::printf("[%.2f] %s\n", line.time, line.text.c_str());
+        std::fflush(stdout);
+    });
+    engine.random().seed(
+        options.seed.value_or(static_cast<uint64_t>(Clock::now().time_since_epoch().count())));
+    auto store = std::make_unique<SaveStore>();
+    std::string dir = options.data_dir.empty() ? SaveStore::default_dir() : options.data_dir;
+    store->open(dir + "/" + SaveStore::kFileName);
+    engine.set_save_store(std::move(store));
+    if (options.register_scenes)
+        options.register_scenes(engine.scenes());
+    else
+        register_scenes(engine.scenes());
+    const std::string first_scene = options.scene.empty() ? kStartupScene : options.scene;
+    if (!engine.scenes().has_scene(first_scene)) {
+        std::fprintf(stderr, "citybus: --scene %s: no scene of that name\n", first_scene.c_str());
+        return 2;
+    }
+
+    Window win;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "citybus: cannot start SDL: %s (try --headless)\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    win.window = SDL_CreateWindow("citybus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, flags);
+    if (!win.window) {
+        std::fprintf(stderr, "citybus: cannot open a window: %s (try --headless)\n", SDL_GetError());
+        return 1;
+    }
+    win.context = SDL_GL_CreateContext(win.window);
+    if (!win.context) {
+        std::fprintf(stderr, "citybus: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_MakeCurrent(win.window, win.context);
+    // Vsync where the display has it (adaptive first); screenshots and benchmarks run unpaced.
+    if (fixed_time)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
+    engine.log().write("Desktop: " + gl_description());
+
+    SceneRenderer renderer;
+    if (!renderer.init()) {
+        std::fprintf(stderr, "citybus: the renderer cannot start (see the log)\n");
+        return 1;
+    }
+    // UI FRONT END: UiPainter ui; ui.init(win.window, win.context);
+    // UI FRONT END: AudioPlayer audio; audio.init();
+    // UI FRONT END: InputFeed input; Inspector inspector;
+
+    int width = options.width, height = options.height;
+    auto refresh_size = [&] {
+        SDL_GL_GetDrawableSize(win.window, &width, &height);
+        Screen::set_size(std::max(width, 1), std::max(height, 1));
+    };
+    refresh_size();
+
+    bool scene_loaded = false;
+    auto load_first_scene = [&] {
+        if (scene_loaded) return;
+        scene_loaded = true;
+        engine.scenes().load_now(first_scene);
+    };
+    ScriptHook script;
+    if (options.make_script_hook) script = options.make_script_hook(engine, load_first_scene);
+
+    int exit_code = 0;
+    bool running = true;
+    int frames_after_script = 0;
+    int frame = 0;
+    std::vector<double> bench_ms;
+    bench_ms.reserve(static_cast<size_t>(std::max(options.bench_frames, 0)));
+    Clock::time_point last = Clock::now();
+    Clock::time_point next_due = last;
+
+    while (running) {
+        const Clock::time_point start = Clock::now();
+        double dt = fixed_time ? kFixedFrame : std::chrono::duration<double>(start - last).count();
+        last = start;
+
+        // UI FRONT END: input.begin_frame();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            // UI FRONT END: ui.handle_event(event); input.handle_event(event);
+            if (event.type == SDL_QUIT) running = false;
+            if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_F11) {
+                bool full = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+            // UI FRONT END: a key of the inspector's choosing calls inspector.toggle().
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                refresh_size();
+        }
+        // UI FRONT END: input.end_frame();
+        if (!running) break;
+
+        if (script) {
+            if (std::optional<int> done = script()) {
+                script = nullptr;
+                if (*done != 0) {
+                    exit_code = *done;
+                    break;
+                }
+            }
+        }
+        load_first_scene();
+
+        engine.frame(dt);
+        // UI FRONT END: audio.update(static_cast<float>(dt));
+        renderer.render(width, height, engine.time().delta_time);
+        // UI FRONT END: ui.new_frame(); inspector.draw(); ui.draw(width, height);
+        ++frame;
+
+        if (shooting && !script && ++frames_after_script >= options.frames) {
+            if (!save_screenshot(options.screenshot, width, height)) exit_code = 1;
+            running = false;
+        }
+        SDL_GL_SwapWindow(win.window);
+
+        if (benching) {
+            if (frame > kBenchWarmup)
+                bench_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (static_cast<int>(bench_ms.size()) >= options.bench_frames) running = false;
+        } else if (!fixed_time && Application::target_frame_rate() > 0) {
+            // The game's frame-rate cap, on top of vsync.
+            next_due += std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / Application::target_frame_rate()));
+            Clock::time_point now = Clock::now();
+            if (next_due < now - std::chrono::milliseconds(100)) next_due = now;  // fell behind: no rush
+            std::this_thread::sleep_until(next_due);
+        } else {
+            next_due = Clock::now();
+        }
+    }
+
+    if (benching && !bench_ms.empty()) {
+        FrameStats stats = FrameStats::from(bench_ms);
+        std::printf("bench: %dx%d %s: %s\n", width, height, engine.scenes().active_scene_name().c_str(),
+                    stats.text().c_str());
+        const auto& c = renderer.counts();
+        std::printf("bench: last frame: %d cameras, %d meshes drawn, %d culled, %d draw calls\n", c.cameras,
+                    c.meshes_drawn, c.meshes_culled, c.draw_calls);
+        std::fflush(stdout);
+    }
+    // UI FRONT END: ui.shutdown(); audio.shutdown();
+    renderer.shutdown();
+    return exit_code;
+}
+
+}  // namespace citybus

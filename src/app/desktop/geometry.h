@@ -1,0 +1,44 @@
+#pragma once
+// Triangles for the renderer, built on the CPU once per shape: the unit primitives the game's models
+// are made of and the meshes that scenes build in code. No OpenGL here, so the shapes are testable
+// without a display.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/render/mesh.h"
+
+namespace citybus {
+
+struct GeometryVertex {
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+};
+
+struct Geometry {
+    std::vector<GeometryVertex> vertices;
+    std::vector<uint32_t> indices;
+    float radius = 0;      // of the bounding sphere around `center`
+    Vec3 center{0, 0, 0};  // in the shape's own frame
+    bool closed = false;   // a solid seen only from outside: back faces may be culled
+};
+
+// Unit shapes centred on the origin, with outward normals: a 1 m cube; a cylinder and a sphere 1 m
+// across and 1 m high (cylinder standing on y); a plane 1 x 1 on x-z facing up; a quad 1 x 1 on x-y
+// facing -z.
+Geometry make_box();
+Geometry make_cylinder(int segments = 24);
+Geometry make_sphere(int segments = 24, int rings = 16);
+// A capsule 1 m across and `height` m high (at least 1): two half spheres on a cylinder. The ends stay
+// round only when it is scaled evenly across, so the renderer builds one per height-to-width ratio.
+Geometry make_capsule(float height, int segments = 24, int rings = 8);
+Geometry make_plane();
+Geometry make_quad();
+// A mesh of the scene: one flat-shaded triangle per input triangle (the winding may be either way, so
+// each triangle gets its own face normal and the shader turns it towards the viewer). Vertex colours
+// are kept; without them the vertices are white. An invalid mesh gives empty geometry.
+Geometry make_custom(const Mesh& mesh);
+
+}  // namespace citybus

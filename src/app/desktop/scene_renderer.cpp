@@ -1,0 +1,670 @@
+#include "app/desktop/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/desktop/shaders.h"
+#include "platform/engine.h"
+#include "platform/kits/blur/screen_blur.h"
+#include "platform/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/particle_emitter.h"
+#include "platform/render/render_settings.h"
+
+namespace citybus {
+
+namespace {
+
+constexpr GLuint kInstanceAttrib = 3;  // model matrix in 3..6, colour in 7
+constexpr size_t kMaxParticlesPerEmitter = 2000;
+
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+        glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+        glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+        glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+        for (auto& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+    }
+    bool sees(const Vec3& c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+uint32_t float_bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// Mesh renderers and line renderers name materials; the shader name picks the look.
+enum class Shader { Lit, Unlit, Glow, Sky };
+Shader shader_of(const Material* m) {
+    if (!m || m->shader.empty()) return Shader::Lit;
+    if (m->shader == "unlit") return Shader::Unlit;
+    if (m->shader == "glow") return Shader::Glow;
+    if (m->shader == "skybox") return Shader::Sky;
+    return Shader::Lit;
+}
+
+void set_mesh_attributes() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GeometryVertex),
+                          reinterpret_cast<void*>(offsetof(GeometryVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GeometryVertex),
+                          reinterpret_cast<void*>(offsetof(GeometryVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GeometryVertex),
+                          reinterpret_cast<void*>(offsetof(GeometryVertex, color)));
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() { shutdown(); }
+
+bool SceneRenderer::init() {
+    bool ok = m_lit.build("lit", shaders::kMeshVertex, shaders::kMeshFragment, "#define LIT 1") &&
+              m_unlit.build("unlit", shaders::kMeshVertex, shaders::kMeshFragment) &&
+              m_glow.build("glow", shaders::kMeshVertex, shaders::kMeshFragment, "#define GLOW 1") &&
+              m_sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) &&
+              m_blur.build("blur", shaders::kScreenVertex, shaders::kBlurFragment) &&
+              m_copy.build("copy", shaders::kScreenVertex, shaders::kCopyFragment);
+    if (!ok) return false;
+
+    glGenBuffers(1, &m_instance_vbo);
+    glGenVertexArrays(1, &m_empty_vao);
+    glGenVertexArrays(1, &m_dynamic_vao);
+    glGenBuffers(1, &m_dynamic_vbo);
+    glGenBuffers(1, &m_dynamic_ebo);
+    glBindVertexArray(m_dynamic_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_dynamic_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_dynamic_ebo);
+    set_mesh_attributes();
+    glBindVertexArray(0);
+
+    m_primitives.resize(static_cast<size_t>(MeshShape::Custom) + 1);
+    m_primitives[static_cast<size_t>(MeshShape::Box)] = upload(make_box());
+    m_primitives[static_cast<size_t>(MeshShape::Cylinder)] = upload(make_cylinder());
+    m_primitives[static_cast<size_t>(MeshShape::Sphere)] = upload(make_sphere());
+    m_primitives[static_cast<size_t>(MeshShape::Plane)] = upload(make_plane());
+    m_primitives[static_cast<size_t>(MeshShape::Quad)] = upload(make_quad());
+    for (size_t i = 0; i < m_primitives.size(); ++i) m_primitives[i].id = static_cast<uint16_t>(i + 1);
+
+    m_items.reserve(1024);
+    m_draws.reserve(1024);
+    m_instances.reserve(1024);
+    m_ready = true;
+    return true;
+}
+
+void SceneRenderer::shutdown() {
+    if (!m_ready) return;
+    for (auto& m : m_primitives) release(m);
+    for (auto& [k, m] : m_capsules) release(m);
+    for (auto& [k, e] : m_custom) release(e.gpu);
+    m_primitives.clear();
+    m_capsules.clear();
+    m_custom.clear();
+    glDeleteBuffers(1, &m_instance_vbo);
+    glDeleteVertexArrays(1, &m_empty_vao);
+    glDeleteVertexArrays(1, &m_dynamic_vao);
+    glDeleteBuffers(1, &m_dynamic_vbo);
+    glDeleteBuffers(1, &m_dynamic_ebo);
+    if (m_blur_fbo[0]) {
+        glDeleteFramebuffers(2, m_blur_fbo);
+        glDeleteTextures(2, m_blur_tex);
+    }
+    m_blur_fbo[0] = m_blur_fbo[1] = 0;
+    m_ready = false;
+}
+
+SceneRenderer::GpuMesh SceneRenderer::upload(const Geometry& g) {
+    GpuMesh m;
+    m.radius = g.radius;
+    m.center = g.center;
+    m.closed = g.closed;
+    m.index_count = static_cast<GLsizei>(g.indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertices.size() * sizeof(GeometryVertex)),
+                 g.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint32_t)),
+                 g.indices.data(), GL_STATIC_DRAW);
+    set_mesh_attributes();
+    for (GLuint k = 0; k < 5; ++k) {
+        glEnableVertexAttribArray(kInstanceAttrib + k);
+        glVertexAttribDivisor(kInstanceAttrib + k, 1);
+    }
+    glBindVertexArray(0);
+    return m;
+}
+
+void SceneRenderer::release(GpuMesh& m) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ebo) glDeleteBuffers(1, &m.ebo);
+    m = GpuMesh{};
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::mesh_for(const MeshRenderer& r, Vec3& scale) {
+    const Vec3 s = r.size;
+    switch (r.shape) {
+        case MeshShape::Box:
+        case MeshShape::Cylinder:
+        case MeshShape::Sphere:
+            scale = s;
+            return &m_primitives[static_cast<size_t>(r.shape)];
+        case MeshShape::Plane:
+            scale = {s.x, 1, s.z};
+            return &m_primitives[static_cast<size_t>(r.shape)];
+        case MeshShape::Quad:
+            scale = {s.x, s.y, 1};
+            return &m_primitives[static_cast<size_t>(r.shape)];
+        case MeshShape::Capsule: {
+            // Round ends need the mesh's own height-to-width ratio; one mesh per ratio in hundredths.
+            float across = std::max(std::abs(s.x), std::abs(s.z));
+            float ratio = across > 1e-6f ? std::clamp(std::abs(s.y) / across, 1.0f, 100.0f) : 1.0f;
+            int key = static_cast<int>(std::lround(ratio * 100));
+            auto it = m_capsules.find(key);
+            if (it == m_capsules.end()) {
+                GpuMesh m = upload(make_capsule(static_cast<float>(key) / 100.0f));
+                m.id = m_next_mesh_id++;
+                it = m_capsules.emplace(key, m).first;
+            }
+            scale = {s.x, s.y / (static_cast<float>(key) / 100.0f), s.z};
+            return &it->second;
+        }
+        case MeshShape::Custom: {
+            if (!r.mesh) return nullptr;
+            scale = s;
+            auto it = m_custom.find(r.mesh.get());
+            // A mesh freed and another made at the same address is a new mesh.
+            if (it != m_custom.end() && it->second.mesh.lock() != r.mesh) {
+                release(it->second.gpu);
+                m_custom.erase(it);
+                it = m_custom.end();
+            }
+            if (it == m_custom.end()) {
+                CustomEntry e;
+                e.mesh = r.mesh;
+                std::string problem;
+                if (!r.mesh->valid(&problem)) {
+                    log_line("Renderer: mesh of '" + r.object().name() + "' not drawn: " + problem);
+                } else {
+                    e.gpu = upload(make_custom(*r.mesh));
+                    e.gpu.id = m_next_mesh_id++;
+                }
+                it = m_custom.emplace(r.mesh.get(), std::move(e)).first;
+            }
+            return it->second.gpu.index_count ? &it->second.gpu : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void SceneRenderer::gather(float dt) {
+    m_items.clear();
+    for (Component* c : engine().components_of(MeshRenderer::static_type())) {
+        if (!c || !c->live()) continue;
+        auto& r = static_cast<MeshRenderer&>(*c);
+        Vec3 scale;
+        const GpuMesh* mesh = mesh_for(r, scale);
+        if (!mesh) continue;
+        std::shared_ptr<Material> material = r.material.empty() ? nullptr : Material::find(r.material);
+        Shader shader = shader_of(material.get());
+        if (shader == Shader::Sky) continue;  // the sky material belongs to the dome
+        Item item;
+        item.mesh = mesh;
+        item.color = material ? times(r.color, material->color) : r.color;
+        item.look = shader == Shader::Glow ? Look::Glow : shader == Shader::Unlit ? Look::Unlit : Look::Lit;
+        item.blended = item.look == Look::Glow || item.color.a < 0.999f;
+        item.layer = r.object().layer();
+        item.model = glm::scale(glm::translate(r.object().world_matrix(), r.center), scale);
+        glm::mat3 axes(item.model);
+        float stretch = std::max({glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])});
+        item.center = Vec3(item.model * glm::vec4(mesh->center, 1));
+        item.radius = mesh->radius * stretch;
+        item.mirrored = glm::determinant(axes) < 0;
+        m_items.push_back(item);
+    }
+
+    m_lights.clear();
+    m_have_sun = false;
+    m_sun_color = Vec3(0);
+    for (Component* c : engine().components_of(Light::static_type())) {
+        if (!c || !c->live()) continue;
+        auto& l = static_cast<Light&>(*c);
+        Vec3 color = rgb(l.color) * std::max(l.intensity, 0.0f);
+        const SceneObject& o = l.object();
+        if (l.type == LightType::Directional) {
+            // The first sun lights the world; light travels along the object's +z.
+            if (!m_have_sun) {
+                m_have_sun = true;
+                m_sun_direction = -glm::normalize(o.forward());
+                m_sun_color = color;
+            }
+            continue;
+        }
+        if (l.range <= 0 || l.intensity <= 0) continue;
+        LightData d;
+        d.position = o.position();
+        d.direction = glm::normalize(o.forward());
+        d.color = color;
+        d.range = l.range;
+        d.cos_edge = l.type == LightType::Spot
+                         ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f)) * 0.5f)
+                         : -2.0f;
+        m_lights.push_back(d);
+    }
+    step_particles(dt);
+}
+
+void SceneRenderer::step_particles(float dt) {
+    ++m_frame;
+    auto dice = [this] {
+        m_seed = m_seed * 1664525u + 1013904223u;
+        return static_cast<float>(m_seed >> 8) / 16777216.0f;
+    };
+    for (Component* c : engine().components_of(ParticleEmitter::static_type())) {
+        if (!c || !c->live()) continue;
+        auto& e = static_cast<ParticleEmitter&>(*c);
+        auto it = std::find_if(m_emitters.begin(), m_emitters.end(),
+                               [&](const EmitterState& s) { return s.id == e.id(); });
+        if (it == m_emitters.end()) {
+            m_emitters.push_back({e.id(), {}, 0, 0});
+            it = m_emitters.end() - 1;
+        }
+        EmitterState& s = *it;
+        s.seen = m_frame;
+        for (auto& p : s.particles) {
+            p.age += dt;
+            p.position += p.velocity * dt;
+        }
+        std::erase_if(s.particles, [](const Particle& p) { return p.age >= p.life; });
+        if (!e.emission || e.rate <= 0 || e.lifetime <= 0) continue;
+        s.carry += e.rate * dt;
+        const SceneObject& o = e.object();
+        Vec3 forward = o.forward(), right = o.right(), up = o.up();
+        while (s.carry >= 1 && s.particles.size() < kMaxParticlesPerEmitter) {
+            s.carry -= 1;
+            Vec3 spread = (right * (dice() - 0.5f) + up * (dice() - 0.5f)) * 0.3f;
+            s.particles.push_back({o.position(), (forward + spread) * e.startSpeed, 0, e.lifetime});
+        }
+        s.carry = std::min(s.carry, 1.0f);
+    }
+    // Emitters that are gone or switched off lose their particles.
+    std::erase_if(m_emitters, [this](const EmitterState& s) { return s.seen != m_frame; });
+}
+
+void SceneRenderer::render(int width, int height, float dt) {
+    m_counts = {};
+    if (!m_ready) return;
+    gather(dt);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.02f, 0.02f, 0.03f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const RenderSettings* settings = RenderSettings::current();
+    m_cameras.clear();
+    for (Component* c : engine().components_of(Camera::static_type()))
+        if (c && c->live()) m_cameras.push_back(static_cast<Camera*>(c));
+    std::stable_sort(m_cameras.begin(), m_cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    for (Camera* camera : m_cameras) draw_camera(*camera, settings);
+    m_counts.cameras = static_cast<int>(m_cameras.size());
+
+    float radius = -1;
+    for (Component* c : engine().components_of(ScreenBlur::static_type()))
+        if (c && c->live()) radius = std::max(radius, static_cast<ScreenBlur*>(c)->radius);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    if (radius >= 0) blur(width, height, radius * static_cast<float>(height) / 720.0f);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::set_frame_uniforms(GlProgram& p, const glm::mat4& view_projection, const Vec3& eye,
+                                       bool fog_on, const RenderSettings* settings) {
+    p.use();
+    glUniformMatrix4fv(p.uniform("u_view_projection"), 1, GL_FALSE, glm::value_ptr(view_projection));
+    glUniform3fv(p.uniform("u_camera_position"), 1, glm::value_ptr(eye));
+    Vec3 fog = settings ? rgb(settings->fogColor) : Vec3(0.5f);
+    glUniform3fv(p.uniform("u_fog_color"), 1, glm::value_ptr(fog));
+    glUniform1f(p.uniform("u_fog_density"), fog_on ? std::max(settings->fogDensity, 0.0f) : 0.0f);
+    if (&p != &m_lit) return;
+
+    Vec3 ambient = rgb(settings ? settings->ambientLight : Color::rgba255(54, 58, 66));
+    Vec3 reflection(0);
+    if (settings && !settings->customReflection.empty())
+        if (auto probe = Material::find(settings->customReflection)) reflection = rgb(probe->color);
+    ambient += reflection * 0.3f;
+    glUniform3fv(p.uniform("u_ambient"), 1, glm::value_ptr(ambient));
+    glUniform3fv(p.uniform("u_reflection"), 1, glm::value_ptr(reflection));
+    glUniform3fv(p.uniform("u_sun_direction"), 1, glm::value_ptr(m_sun_direction));
+    glUniform3fv(p.uniform("u_sun_color"), 1, glm::value_ptr(m_sun_color));
+
+    glm::vec4 positions[kMaxLights], directions[kMaxLights];
+    glm::vec3 colors[kMaxLights];
+    int n = static_cast<int>(std::min<size_t>(m_view_lights.size(), kMaxLights));
+    for (int i = 0; i < n; ++i) {
+        const LightData& l = *m_view_lights[static_cast<size_t>(i)];
+        positions[i] = glm::vec4(l.position, l.range);
+        directions[i] = glm::vec4(l.direction, l.cos_edge);
+        colors[i] = l.color;
+    }
+    glUniform1i(p.uniform("u_light_count"), n);
+    if (n > 0) {
+        glUniform4fv(p.uniform("u_light_position"), n, glm::value_ptr(positions[0]));
+        glUniform4fv(p.uniform("u_light_direction"), n, glm::value_ptr(directions[0]));
+        glUniform3fv(p.uniform("u_light_color"), n, glm::value_ptr(colors[0]));
+    }
+}
+
+void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) {
+    ViewportRect r = camera.pixel_rect();
+    GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
+    GLsizei w = static_cast<GLsizei>(std::lround(r.width)), h = static_cast<GLsizei>(std::lround(r.height));
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+
+    std::shared_ptr<Material> sky = settings ? settings->skybox_material() : nullptr;
+    bool draw_sky = camera.clearFlags == CameraClear::Skybox && sky;
+    switch (camera.clearFlags) {
+        case CameraClear::Skybox:
+        case CameraClear::SolidColor:
+            glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+    }
+
+    const glm::mat4 view = camera.view_matrix();
+    const glm::mat4 projection = camera.projection_matrix();
+    const glm::mat4 view_projection = projection * view;
+    const Frustum frustum(view_projection);
+    const SceneObject& eye_object = camera.object();
+    const Vec3 eye = eye_object.position();
+    const Vec3 forward = glm::normalize(eye_object.forward());
+    const bool fog_on = settings && settings->fog && !camera.orthographic;
+
+    // Which meshes this camera sees, in the order they are drawn.
+    m_draws.clear();
+    for (uint32_t i = 0; i < m_items.size(); ++i) {
+        const Item& it = m_items[i];
+        if (!camera.draws_layer(it.layer)) continue;
+        if (!frustum.sees(it.center, it.radius)) {
+            ++m_counts.meshes_culled;
+            continue;
+        }
+        uint64_t key;
+        uint64_t shape = (uint64_t(it.look) << 17) | (uint64_t(it.mirrored) << 16) | it.mesh->id;
+        if (!it.blended) {
+            key = shape;
+        } else {
+            // See-through and glow: far to near, after every opaque mesh.
+            float along = std::max(glm::dot(it.center - eye, forward), 0.0f);
+            key = (uint64_t(1) << 63) | (uint64_t(~float_bits(along)) << 24) | shape;
+        }
+        m_draws.push_back({key, i});
+    }
+    std::sort(m_draws.begin(), m_draws.end(), [](const Draw& a, const Draw& b) { return a.key < b.key; });
+    m_counts.meshes_drawn += static_cast<int>(m_draws.size());
+
+    m_instances.resize(m_draws.size());
+    for (size_t k = 0; k < m_draws.size(); ++k) {
+        const Item& it = m_items[m_draws[k].item];
+        std::memcpy(m_instances[k].model, glm::value_ptr(it.model), sizeof(float) * 16);
+        m_instances[k].color[0] = it.color.r;
+        m_instances[k].color[1] = it.color.g;
+        m_instances[k].color[2] = it.color.b;
+        m_instances[k].color[3] = it.color.a;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
+    size_t bytes = m_instances.size() * sizeof(Instance);
+    if (bytes > m_instance_capacity) m_instance_capacity = std::max(bytes * 2, size_t(64 * 1024));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instance_capacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_instances.data());
+
+    // The nearest lights whose reach the camera sees.
+    m_view_lights.clear();
+    for (const LightData& l : m_lights)
+        if (frustum.sees(l.position, l.range)) m_view_lights.push_back(&l);
+    if (m_view_lights.size() > kMaxLights) {
+        std::partial_sort(m_view_lights.begin(), m_view_lights.begin() + kMaxLights, m_view_lights.end(),
+                          [&](const LightData* a, const LightData* b) {
+                              return glm::length(a->position - eye) < glm::length(b->position - eye);
+                          });
+    }
+    set_frame_uniforms(m_lit, view_projection, eye, fog_on, settings);
+    set_frame_uniforms(m_unlit, view_projection, eye, fog_on, settings);
+    set_frame_uniforms(m_glow, view_projection, eye, fog_on, settings);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    auto draw_runs = [&](size_t begin, size_t end) {
+        const GlProgram* current = nullptr;
+        for (size_t k = begin; k < end;) {
+            const Item& first = m_items[m_draws[k].item];
+            uint64_t shape = m_draws[k].key & 0xFFFFFFull;
+            size_t stop = k + 1;
+            // Blended draws keep their distance order: only neighbours of one shape share a draw.
+            while (stop < end && (m_draws[stop].key & 0xFFFFFFull) == shape) ++stop;
+            const GlProgram* program = first.look == Look::Lit     ? &m_lit
+                                       : first.look == Look::Unlit ? &m_unlit
+                                                                   : &m_glow;
+            if (program != current) {
+                program->use();
+                current = program;
+            }
+            if (first.blended) {
+                if (first.look == Look::Glow)
+                    glBlendFunc(GL_ONE, GL_ONE);
+                else
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            if (first.mesh->closed && !first.blended) {
+                glEnable(GL_CULL_FACE);
+                // Outward faces wind clockwise on screen in the game's left-handed view.
+                glFrontFace(first.mirrored ? GL_CCW : GL_CW);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            glBindVertexArray(first.mesh->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
+            size_t offset = k * sizeof(Instance);
+            for (GLuint a = 0; a < 5; ++a)
+                glVertexAttribPointer(kInstanceAttrib + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(offset + a * 16));
+            glDrawElementsInstanced(GL_TRIANGLES, first.mesh->index_count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(stop - k));
+            ++m_counts.draw_calls;
+            k = stop;
+        }
+        glDisable(GL_CULL_FACE);
+    };
+
+    size_t opaque_end = 0;
+    while (opaque_end < m_draws.size() && !(m_draws[opaque_end].key >> 63)) ++opaque_end;
+    glDisable(GL_BLEND);
+    draw_runs(0, opaque_end);
+
+    if (draw_sky) draw_sky_dome(camera, settings, projection);
+
+    // Lines and particles: rebuilt for this camera's view every frame.
+    m_dynamic_vertices.clear();
+    m_dynamic_indices.clear();
+    LineView line_view{eye, forward, camera.orthographic};
+    for (Component* c : engine().components_of(LineRenderer::static_type())) {
+        if (!c || !c->live()) continue;
+        auto& line = static_cast<LineRenderer&>(*c);
+        if (!camera.draws_layer(line.object().layer())) continue;
+        std::shared_ptr<Material> m = line.material.empty() ? nullptr : Material::find(line.material);
+        append_line_strip(line, m ? times(line.color, m->color) : line.color, line_view, m_dynamic_vertices,
+                          m_dynamic_indices);
+    }
+    const Vec3 cam_right = glm::normalize(eye_object.right()), cam_up = glm::normalize(eye_object.up());
+    for (const EmitterState& s : m_emitters) {
+        auto* e = Ref<ParticleEmitter>::from_id(s.id).get();
+        if (!e || s.particles.empty() || !camera.draws_layer(e->object().layer())) continue;
+        std::shared_ptr<Material> m = e->material.empty() ? nullptr : Material::find(e->material);
+        Color c = m ? times(e->color, m->color) : e->color;
+        for (const Particle& p : s.particles) {
+            float fade = 1 - p.age / p.life;
+            auto byte = [](float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255)); };
+            uint8_t col[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a * fade)};
+            float half = 0.5f * e->startSize * (1 + p.age / p.life);
+            uint32_t base = static_cast<uint32_t>(m_dynamic_vertices.size());
+            Vec3 n = -forward;
+            for (Vec2 corner : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+                Vec3 q = p.position + (cam_right * corner.x + cam_up * corner.y) * half;
+                m_dynamic_vertices.push_back(
+                    {{q.x, q.y, q.z}, {n.x, n.y, n.z}, {col[0], col[1], col[2], col[3]}});
+            }
+            m_dynamic_indices.insert(m_dynamic_indices.end(),
+                                     {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    }
+    if (!m_dynamic_indices.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        m_unlit.use();
+        draw_dynamic();
+    }
+
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    draw_runs(opaque_end, m_draws.size());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::draw_dynamic() {
+    glBindVertexArray(m_dynamic_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_dynamic_vbo);
+    size_t vbytes = m_dynamic_vertices.size() * sizeof(GeometryVertex);
+    if (vbytes > m_dynamic_vbo_capacity) m_dynamic_vbo_capacity = std::max(vbytes * 2, size_t(64 * 1024));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_dynamic_vbo_capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), m_dynamic_vertices.data());
+    size_t ibytes = m_dynamic_indices.size() * sizeof(uint32_t);
+    if (ibytes > m_dynamic_ebo_capacity) m_dynamic_ebo_capacity = std::max(ibytes * 2, size_t(64 * 1024));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_dynamic_ebo_capacity), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), m_dynamic_indices.data());
+    // No instance arrays here: the identity model and a white tint as constant attributes.
+    glVertexAttrib4f(kInstanceAttrib + 0, 1, 0, 0, 0);
+    glVertexAttrib4f(kInstanceAttrib + 1, 0, 1, 0, 0);
+    glVertexAttrib4f(kInstanceAttrib + 2, 0, 0, 1, 0);
+    glVertexAttrib4f(kInstanceAttrib + 3, 0, 0, 0, 1);
+    glVertexAttrib4f(kInstanceAttrib + 4, 1, 1, 1, 1);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_dynamic_indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++m_counts.draw_calls;
+}
+
+void SceneRenderer::draw_sky_dome(Camera& camera, const RenderSettings* settings,
+                                  const glm::mat4& projection) {
+    std::shared_ptr<Material> sky = settings->skybox_material();
+    // Only the camera's turn matters for the sky: it sits at infinity.
+    glm::mat4 turn = glm::mat4(glm::mat3(camera.view_matrix()));
+    glm::mat4 inverse = glm::inverse(projection * turn);
+    m_sky.use();
+    glUniformMatrix4fv(m_sky.uniform("u_inverse_view_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform1f(m_sky.uniform("u_mode"), sky->get_float("_BlendMode", 0));
+    glUniform1f(m_sky.uniform("u_blend"), sky->get_float("_Blend", 0));
+    glUniform1f(m_sky.uniform("u_rotation"), sky->get_float("_Rotation", 0));
+    glUniform3f(m_sky.uniform("u_fog_color"), settings->fogColor.r, settings->fogColor.g,
+                settings->fogColor.b);
+    glUniform1f(m_sky.uniform("u_fog"), settings->fog ? 1.0f : 0.0f);
+    // Drawn after the opaque meshes at the far plane, so only the uncovered pixels pay for it.
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(m_empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++m_counts.draw_calls;
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::blur(int width, int height, float radius) {
+    int bw = std::max(width / 2, 1), bh = std::max(height / 2, 1);
+    if (bw != m_blur_w || bh != m_blur_h || !m_blur_fbo[0]) {
+        if (m_blur_fbo[0]) {
+            glDeleteFramebuffers(2, m_blur_fbo);
+            glDeleteTextures(2, m_blur_tex);
+        }
+        glGenFramebuffers(2, m_blur_fbo);
+        glGenTextures(2, m_blur_tex);
+        for (int i = 0; i < 2; ++i) {
+            glBindTexture(GL_TEXTURE_2D, m_blur_tex[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bw, bh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_blur_fbo[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_blur_tex[i], 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_blur_w = bw;
+        m_blur_h = bh;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    // Half size first: cheaper, and the downsampling blurs by itself.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_blur_fbo[0]);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindVertexArray(m_empty_vao);
+    glViewport(0, 0, bw, bh);
+    m_blur.use();
+    glUniform1i(m_blur.uniform("u_image"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    // The kernel spans four taps each way; a tap covers a quarter of the radius (in half-size texels).
+    float tap = std::max(radius * 0.5f / 4.0f, 0.5f);
+    for (int pass = 0; pass < 2; ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_blur_fbo[1 - pass]);
+        glBindTexture(GL_TEXTURE_2D, m_blur_tex[pass]);
+        glUniform2f(m_blur.uniform("u_step"), pass == 0 ? tap / static_cast<float>(bw) : 0,
+                    pass == 1 ? tap / static_cast<float>(bh) : 0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    m_copy.use();
+    glUniform1i(m_copy.uniform("u_image"), 0);
+    glBindTexture(GL_TEXTURE_2D, m_blur_tex[0]);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_counts.draw_calls += 3;
+}
+
+}  // namespace citybus

@@ -1,0 +1,151 @@
+#pragma once
+// The desktop's forward renderer: draws every live camera of the loaded scenes in order of depth into
+// its viewport. Per camera: clear, opaque meshes batched by shader and mesh (instanced, so one draw
+// per shape and look), the sky dome where the camera clears to the sky, line renderers, particles,
+// then glow and see-through meshes back to front. Shapes are kept in GPU buffers built once per
+// primitive or mesh; what a camera cannot see (layer not in its mask, bounding sphere outside its
+// view) is not drawn. After the cameras, the whole frame is blurred while a ScreenBlur is live.
+//
+// Materials pick the shader by name: "" lit, "unlit" plain colour, "glow" emissive light added onto
+// the picture (headlight glow pieces), "skybox" the sky. A colour with alpha below 1 is see-through.
+// The reflection cubemap named by RenderSettings::customReflection tints the ambient light with the
+// colour of the Material of that name (the cubemap's average colour), when there is one.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "app/desktop/geometry.h"
+#include "app/desktop/gl.h"
+#include "app/desktop/gl_program.h"
+#include "app/desktop/line_strip.h"
+#include "platform/object.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace citybus {
+
+class Camera;
+class RenderSettings;
+
+class SceneRenderer {
+  public:
+    static constexpr int kMaxLights = 8;
+
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Needs a current GL 3.3 context. False (with a log line) when a shader does not build.
+    bool init();
+    // One frame into the default framebuffer of `width` x `height` pixels; `dt` advances particles.
+    void render(int width, int height, float dt);
+    void shutdown();
+
+    struct FrameCounts {
+        int cameras = 0;
+        int meshes_drawn = 0;  // instances that passed the culling, over all cameras
+        int meshes_culled = 0;
+        int draw_calls = 0;
+    };
+    const FrameCounts& counts() const { return m_counts; }
+
+  private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei index_count = 0;
+        float radius = 0;
+        Vec3 center{0};
+        bool closed = false;
+        uint16_t id = 0;  // sorts draws of the same shape together
+    };
+    struct CustomEntry {
+        std::weak_ptr<const Mesh> mesh;
+        GpuMesh gpu;
+        bool warned = false;
+    };
+    enum class Look : uint8_t { Lit, Unlit, Glow };
+    // A mesh renderer as this frame sees it, gathered once for all cameras.
+    struct Item {
+        const GpuMesh* mesh;
+        glm::mat4 model;
+        Vec3 center;  // bounding sphere in the world
+        float radius;
+        Color color;
+        int layer;
+        Look look;
+        bool blended;
+        bool mirrored;  // an odd number of negative scales turns the faces inside out
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+    };
+    struct Draw {
+        uint64_t key;
+        uint32_t item;
+    };
+    struct LightData {
+        Vec3 position, direction;
+        Vec3 color;
+        float range;
+        float cos_edge;  // -2 for a point light
+    };
+    struct Particle {
+        Vec3 position, velocity;
+        float age, life;
+    };
+    struct EmitterState {
+        ObjectId id;
+        std::vector<Particle> particles;
+        float carry = 0;  // fraction of a particle owed to the next frame
+        uint64_t seen = 0;
+    };
+
+    GpuMesh upload(const Geometry& g);
+    void release(GpuMesh& m);
+    const GpuMesh* mesh_for(const MeshRenderer& r, Vec3& scale);
+    void gather(float dt);
+    void step_particles(float dt);
+    void draw_camera(Camera& camera, const RenderSettings* settings);
+    void draw_sky_dome(Camera& camera, const RenderSettings* settings, const glm::mat4& projection);
+    void draw_dynamic();
+    void set_frame_uniforms(GlProgram& p, const glm::mat4& view_projection, const Vec3& eye, bool fog_on,
+                            const RenderSettings* settings);
+    void blur(int width, int height, float radius);
+
+    bool m_ready = false;
+    GlProgram m_lit, m_unlit, m_glow, m_sky, m_blur, m_copy;
+    std::vector<GpuMesh> m_primitives;            // by MeshShape (Custom and Capsule unused)
+    std::unordered_map<int, GpuMesh> m_capsules;  // by height over width in hundredths
+    std::unordered_map<const Mesh*, CustomEntry> m_custom;
+    GLuint m_instance_vbo = 0;
+    size_t m_instance_capacity = 0;
+    GLuint m_dynamic_vao = 0, m_dynamic_vbo = 0, m_dynamic_ebo = 0;
+    size_t m_dynamic_vbo_capacity = 0, m_dynamic_ebo_capacity = 0;
+    GLuint m_empty_vao = 0;
+    GLuint m_blur_fbo[2] = {0, 0};
+    GLuint m_blur_tex[2] = {0, 0};
+    int m_blur_w = 0, m_blur_h = 0;
+
+    // Reused every frame, so a steady scene allocates nothing.
+    std::vector<Item> m_items;
+    std::vector<Draw> m_draws;
+    std::vector<Instance> m_instances;
+    std::vector<LightData> m_lights;
+    std::vector<const LightData*> m_view_lights;
+    std::vector<Camera*> m_cameras;
+    std::vector<GeometryVertex> m_dynamic_vertices;
+    std::vector<uint32_t> m_dynamic_indices;
+    std::vector<EmitterState> m_emitters;
+    bool m_have_sun = false;
+    Vec3 m_sun_direction{0, 1, 0};
+    Vec3 m_sun_color{0};
+    uint64_t m_frame = 0;
+    uint32_t m_seed = 12345;  // the particles' own dice: the game's random stays untouched
+    uint16_t m_next_mesh_id = 16;
+    FrameCounts m_counts;
+};
+
+}  // namespace citybus
