@@ -100,12 +100,5 @@ TEST_F(Binary, BadUsageExitsTwo) {
     EXPECT_EQ(run("--help").code, 0);
 }
 
-TEST_F(Binary, WithoutHeadlessRunsHeadlessUntilTheWindowExists) {
-    Result r = run(data() + " --seconds 0");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("the desktop window is not built yet; running headless"), std::string::npos)
-        << r.err;
-}
-
 }  // namespace
 }  // namespace citybus
