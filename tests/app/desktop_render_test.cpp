@@ -20,6 +20,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/render/render_settings.h"
 #include "platform/scene_manager.h"
 
@@ -54,6 +55,7 @@ struct Look {
     bool night = false;     // dim sun, black fog, the bus's low beam on
     bool blur = false;      // a live ScreenBlur
     bool sky_only = false;  // the camera looks up at an empty sky
+    bool city = false;      // blocks of houses, street lamps and smoke around the street
 };
 
 MeshRenderer& shape(const std::string& name, MeshShape kind, Vec3 at, Vec3 size, Color color, int layer = 0) {
@@ -65,6 +67,57 @@ MeshRenderer& shape(const std::string& name, MeshShape kind, Vec3 at, Vec3 size,
     r.size = size;
     r.color = color;
     return r;
+}
+
+// A city around the street, to load the renderer as a town would: 1600 houses, 400 lamp posts with
+// glowing bulbs, 16 street lights and smoking chimneys.
+void build_city() {
+    Engine& e = engine();
+    SceneObject& town = e.create_object("Town");
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            float x = static_cast<float>(i - 20) * 16 + (i >= 20 ? 16 : 0),
+                  z = static_cast<float>(j) * 16 - 200;
+            if (std::abs(x) < 12) continue;
+            float h = 4 + static_cast<float>((i * 7 + j * 13) % 9) * 2;
+            SceneObject& house = e.create_object("House", &town);
+            house.set_position({x, h / 2, z});
+            auto& r = house.add_component<MeshRenderer>();
+            r.size = {10, h, 10};
+            r.color = {0.5f + 0.05f * static_cast<float>(i % 5), 0.45f,
+                       0.4f + 0.05f * static_cast<float>(j % 4), 1};
+            if ((i + j) % 10 == 0) {
+                SceneObject& lamp = e.create_object("Lamp", &town);
+                lamp.set_position({x + 6, 3, z});
+                lamp.add_component<MeshRenderer>().shape = MeshShape::Cylinder;
+                lamp.get_component<MeshRenderer>()->size = {0.2f, 6, 0.2f};
+                SceneObject& bulb = e.create_object("Bulb", &lamp);
+                bulb.set_local_position({0, 3, 0});
+                auto& g = bulb.add_component<MeshRenderer>();
+                g.shape = MeshShape::Sphere;
+                g.size = {0.6f, 0.6f, 0.6f};
+                g.color = {1, 0.85f, 0.5f, 1};
+                g.material = "TestGlow";
+            }
+            if ((i * 3 + j) % 97 == 0) {
+                SceneObject& chimney = e.create_object("Chimney", &house);
+                chimney.set_local_position({2, h / 2 + 1, 2});
+                chimney.set_local_rotation(euler(-90, 0, 0));
+                auto& smoke = chimney.add_component<ParticleEmitter>();
+                smoke.rate = 30;
+                smoke.lifetime = 3;
+                smoke.startSize = 1;
+                smoke.color = {0.7f, 0.7f, 0.7f, 0.5f};
+            }
+        }
+    for (int k = 0; k < 16; ++k) {
+        SceneObject& l = e.create_object("StreetLight", &town);
+        l.set_position({k % 2 ? 6.0f : -6.0f, 5, static_cast<float>(k) * 12});
+        auto& light = l.add_component<Light>();
+        light.type = LightType::Point;
+        light.range = 14;
+        light.color = {1, 0.8f, 0.5f, 1};
+    }
 }
 
 // A street: grass, a road of vertex-coloured triangles, a red box straight ahead (the known object), a
@@ -104,6 +157,7 @@ BuildSteps build_street(Look look) {
     driving.cullingMask = ~((1 << kRouteLayer) | (1 << kIconLayer));
     if (look.blur) e.create_object("Blur").add_component<ScreenBlur>().radius = 8;
     if (look.sky_only) co_return;
+    if (look.city) build_city();
 
     shape("Grass", MeshShape::Plane, {0, 0, 0}, {400, 1, 400}, {0.32f, 0.5f, 0.28f, 1});
     auto road = std::make_shared<Mesh>();
@@ -190,6 +244,8 @@ std::map<std::string, std::vector<Look>> scenarios() {
     }
     skies.push_back({.sky_mode = 2, .sky_blend = 0, .sky_rotation = 40, .sky_only = true});
     s["skies"] = skies;
+    // For measuring by hand (CITYBUS_RENDER_BENCH below): a town's load on the renderer.
+    s["city"] = {Look{.city = true}, Look{.sky_mode = 2, .night = true, .city = true}};
     return s;
 }
 
@@ -210,8 +266,13 @@ TEST(DesktopRenderChild, DISABLED_DrawScenario) {
         options.register_scenes = [look](SceneManager& scenes) {
             scenes.register_scene("RenderTest", [look] { return build_street(look); });
         };
-        options.screenshot = std::string(out) + "/" + std::to_string(i) + ".png";
-        options.frames = 3;
+        // By hand, CITYBUS_RENDER_BENCH=N measures the scenario instead of drawing its pictures.
+        if (const char* bench = std::getenv("CITYBUS_RENDER_BENCH")) {
+            options.bench_frames = std::max(std::atoi(bench), 1);
+        } else {
+            options.screenshot = std::string(out) + "/" + std::to_string(i) + ".png";
+            options.frames = 3;
+        }
         EXPECT_EQ(run_desktop(options), 0) << "look " << i;
         Material::remove_all();
     }
@@ -223,6 +284,7 @@ class DesktopRender : public ::testing::Test {
     std::vector<Picture> draw(const std::string& scenario) {
         if (!testing_support::have_xvfb()) return {};
         fs::path dir = testing_support::fresh_dir("render_" + scenario);
+        m_dirs.push_back(dir);
         int code = testing_support::run_under_xvfb(
             "env CITYBUS_RENDER_SCENARIO=" + scenario + " CITYBUS_RENDER_OUT=" + dir.string() + " " +
                 testing_support::self_exe() +
@@ -240,6 +302,12 @@ class DesktopRender : public ::testing::Test {
     void SetUp() override {
         if (!testing_support::have_xvfb()) GTEST_SKIP() << "no xvfb-run on this machine";
     }
+    // The pictures stay for a look when a test fails.
+    void TearDown() override {
+        if (HasFailure()) return;
+        for (const auto& d : m_dirs) fs::remove_all(d);
+    }
+    std::vector<fs::path> m_dirs;
 };
 
 TEST_F(DesktopRender, StreetShowsSkyObjectsLinesFogAndMinimap) {

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/kits/blur/screen_blur.h"
 #include "platform/log.h"
+#include "platform/quality.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
@@ -20,7 +21,8 @@ namespace citybus {
 
 namespace {
 
-constexpr GLuint kInstanceAttrib = 3;  // model matrix in 3..6, colour in 7
+constexpr GLuint kInstanceAttrib = 3;  // model matrix in 3..6, colour in 7, light mask in 8
+constexpr GLuint kInstanceAttribs = 6;
 constexpr size_t kMaxParticlesPerEmitter = 2000;
 
 struct Frustum {
@@ -47,6 +49,14 @@ struct Frustum {
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+int lights_for_quality(int level) {
+    static constexpr int kLights[QualitySettings::kLevelCount] = {1, 2, 4, 6, 8, 8};
+    return kLights[std::clamp(level, 0, QualitySettings::kLevelCount - 1)];
+}
+
+// Draw keys: opaque ones hold the shape above the distance, blended ones (top bit set) below it.
+uint64_t shape_of(uint64_t key) { return key >> 63 ? key & 0xFFFFFFull : key >> 32; }
 
 uint32_t float_bits(float f) {
     uint32_t u;
@@ -154,7 +164,7 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const Geometry& g) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint32_t)),
                  g.indices.data(), GL_STATIC_DRAW);
     set_mesh_attributes();
-    for (GLuint k = 0; k < 5; ++k) {
+    for (GLuint k = 0; k < kInstanceAttribs; ++k) {
         glEnableVertexAttribArray(kInstanceAttrib + k);
         glVertexAttribDivisor(kInstanceAttrib + k, 1);
     }
@@ -427,11 +437,12 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
         }
         uint64_t key;
         uint64_t shape = (uint64_t(it.look) << 17) | (uint64_t(it.mirrored) << 16) | it.mesh->id;
+        float along = std::max(glm::dot(it.center - eye, forward), 0.0f);
         if (!it.blended) {
-            key = shape;
+            // Near to far within a shape, so the depth test turns away hidden pixels before they shade.
+            key = (shape << 32) | float_bits(along);
         } else {
             // See-through and glow: far to near, after every opaque mesh.
-            float along = std::max(glm::dot(it.center - eye, forward), 0.0f);
             key = (uint64_t(1) << 63) | (uint64_t(~float_bits(along)) << 24) | shape;
         }
         m_draws.push_back({key, i});
@@ -439,9 +450,36 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
     std::sort(m_draws.begin(), m_draws.end(), [](const Draw& a, const Draw& b) { return a.key < b.key; });
     m_counts.meshes_drawn += static_cast<int>(m_draws.size());
 
+    // The nearest lights whose reach the camera sees.
+    m_view_lights.clear();
+    for (const LightData& l : m_lights)
+        if (frustum.sees(l.position, l.range)) m_view_lights.push_back(&l);
+    // Every light costs every pixel it might reach, and a software renderer pays that in full: the
+    // quality level sets how many of the nearest a camera uses.
+    const size_t light_count =
+        std::min<size_t>(m_view_lights.size(), lights_for_quality(QualitySettings::level()));
+    if (m_view_lights.size() > light_count) {
+        std::partial_sort(m_view_lights.begin(),
+                          m_view_lights.begin() + static_cast<std::ptrdiff_t>(light_count),
+                          m_view_lights.end(), [&](const LightData* a, const LightData* b) {
+                              return glm::length(a->position - eye) < glm::length(b->position - eye);
+                          });
+        m_view_lights.resize(light_count);
+    }
+
     m_instances.resize(m_draws.size());
     for (size_t k = 0; k < m_draws.size(); ++k) {
         const Item& it = m_items[m_draws[k].item];
+        // Each instance shades only the lights that can reach it.
+        unsigned mask = 0;
+        if (it.look == Look::Lit)
+            for (size_t li = 0; li < light_count; ++li) {
+                const LightData& l = *m_view_lights[li];
+                float reach = it.radius + l.range;
+                Vec3 d = l.position - it.center;
+                if (glm::dot(d, d) < reach * reach) mask |= 1u << li;
+            }
+        m_instances[k].lights = static_cast<float>(mask);
         std::memcpy(m_instances[k].model, glm::value_ptr(it.model), sizeof(float) * 16);
         m_instances[k].color[0] = it.color.r;
         m_instances[k].color[1] = it.color.g;
@@ -454,16 +492,6 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instance_capacity), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_instances.data());
 
-    // The nearest lights whose reach the camera sees.
-    m_view_lights.clear();
-    for (const LightData& l : m_lights)
-        if (frustum.sees(l.position, l.range)) m_view_lights.push_back(&l);
-    if (m_view_lights.size() > kMaxLights) {
-        std::partial_sort(m_view_lights.begin(), m_view_lights.begin() + kMaxLights, m_view_lights.end(),
-                          [&](const LightData* a, const LightData* b) {
-                              return glm::length(a->position - eye) < glm::length(b->position - eye);
-                          });
-    }
     set_frame_uniforms(m_lit, view_projection, eye, fog_on, settings);
     set_frame_uniforms(m_unlit, view_projection, eye, fog_on, settings);
     set_frame_uniforms(m_glow, view_projection, eye, fog_on, settings);
@@ -474,10 +502,10 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
         const GlProgram* current = nullptr;
         for (size_t k = begin; k < end;) {
             const Item& first = m_items[m_draws[k].item];
-            uint64_t shape = m_draws[k].key & 0xFFFFFFull;
+            uint64_t shape = shape_of(m_draws[k].key);
             size_t stop = k + 1;
             // Blended draws keep their distance order: only neighbours of one shape share a draw.
-            while (stop < end && (m_draws[stop].key & 0xFFFFFFull) == shape) ++stop;
+            while (stop < end && shape_of(m_draws[stop].key) == shape) ++stop;
             const GlProgram* program = first.look == Look::Lit     ? &m_lit
                                        : first.look == Look::Unlit ? &m_unlit
                                                                    : &m_glow;
@@ -501,9 +529,9 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
             glBindVertexArray(first.mesh->vao);
             glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
             size_t offset = k * sizeof(Instance);
-            for (GLuint a = 0; a < 5; ++a)
-                glVertexAttribPointer(kInstanceAttrib + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<void*>(offset + a * 16));
+            for (GLuint a = 0; a < kInstanceAttribs; ++a)
+                glVertexAttribPointer(kInstanceAttrib + a, a < 5 ? 4 : 1, GL_FLOAT, GL_FALSE,
+                                      sizeof(Instance), reinterpret_cast<void*>(offset + a * 16));
             glDrawElementsInstanced(GL_TRIANGLES, first.mesh->index_count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(stop - k));
             ++m_counts.draw_calls;
@@ -586,6 +614,7 @@ void SceneRenderer::draw_dynamic() {
     glVertexAttrib4f(kInstanceAttrib + 2, 0, 0, 1, 0);
     glVertexAttrib4f(kInstanceAttrib + 3, 0, 0, 0, 1);
     glVertexAttrib4f(kInstanceAttrib + 4, 1, 1, 1, 1);
+    glVertexAttrib1f(kInstanceAttrib + 5, 0);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_dynamic_indices.size()), GL_UNSIGNED_INT, nullptr);
     ++m_counts.draw_calls;
 }

@@ -30,7 +30,7 @@ class RenderSettings;
 
 class SceneRenderer {
   public:
-    static constexpr int kMaxLights = 8;
+    static constexpr int kMaxLights = 8;  // point and spot lights per camera, at the highest quality
 
     SceneRenderer();
     ~SceneRenderer();
@@ -81,6 +81,7 @@ class SceneRenderer {
     struct Instance {
         float model[16];
         float color[4];
+        float lights;  // mask of the camera's lights that reach it
     };
     struct Draw {
         uint64_t key;

@@ -13,11 +13,14 @@ layout(location = 4) in vec4 i_model1;
 layout(location = 5) in vec4 i_model2;
 layout(location = 6) in vec4 i_model3;
 layout(location = 7) in vec4 i_color;
+layout(location = 8) in float i_lights;  // bit i: the camera's light i reaches this instance
 uniform mat4 u_view_projection;
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
+flat out int v_lights;
 void main() {
+    v_lights = int(i_lights + 0.5);
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
     vec4 world = model * vec4(a_position, 1.0);
     v_world = world.xyz;
@@ -38,6 +41,7 @@ inline constexpr const char* kMeshFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
+flat in int v_lights;
 uniform vec3 u_camera_position;
 uniform vec3 u_sun_direction;   // towards the sun
 uniform vec3 u_sun_color;
@@ -61,8 +65,12 @@ void main() {
 #if defined(LIT)
     vec3 light = u_ambient + u_sun_color * max(dot(N, u_sun_direction), 0.0);
     for (int i = 0; i < u_light_count; ++i) {
+        if ((v_lights & (1 << i)) == 0) continue;
         vec3 L = u_light_position[i].xyz - v_world;
-        float d = length(L);
+        float d2 = dot(L, L);
+        float r = u_light_position[i].w;
+        if (d2 >= r * r) continue;
+        float d = sqrt(d2);
         L /= max(d, 1e-4);
         float fall = clamp(1.0 - d / u_light_position[i].w, 0.0, 1.0);
         fall *= fall;
@@ -155,7 +163,7 @@ vec3 evening(vec3 d) {
     return mix(c, vec3(1.0, 0.75, 0.4), disc(d, sun, 0.06));
 }
 vec3 night(vec3 d) {
-    vec3 moon = normalize(vec3(0.3, 0.62, -0.72));
+    vec3 moon = normalize(vec3(0.3, 0.36, 0.88));
     vec3 c = gradient(d, vec3(0.05, 0.06, 0.12), vec3(0.005, 0.01, 0.04));
     vec3 cell = floor(d * 90.0);
     float h = hash(cell);

@@ -1,0 +1,251 @@
+// The desktop front end's parts that need no display: its flags, the benchmark's figures, the shapes
+// it uploads and the ribbons it builds for line renderers.
+#if CITYBUS_HAS_DESKTOP
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/desktop/desktop_app.h"
+#include "app/desktop/frame_stats.h"
+#include "app/desktop/geometry.h"
+#include "app/desktop/line_strip.h"
+#include "platform/engine.h"
+
+namespace citybus {
+namespace {
+
+TEST(DesktopFlags, TakesItsOwnFlagsAndLeavesTheRest) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string screenshot;
+        int frames, bench;
+        bool fullscreen;
+        std::vector<std::string> rest;  // or the error, when not ok
+    };
+    const Case cases[] = {
+        {{}, true, "", 0, 0, false, {}},
+        {{"--screenshot", "a.png", "--frames", "30"}, true, "a.png", 30, 0, false, {}},
+        {{"--screenshot=a.png"}, true, "a.png", 1, 0, false, {}},
+        {{"--scene", "GamePlay", "--bench-frames=600", "--seed", "3"},
+         true,
+         "",
+         0,
+         600,
+         false,
+         {"--scene", "GamePlay", "--seed", "3"}},
+        {{"--fullscreen", "--script", "x.txt", "--screenshot", "b.png", "--frames", "5"},
+         true,
+         "b.png",
+         5,
+         0,
+         true,
+         {"--script", "x.txt"}},
+        {{"--frames", "0", "--screenshot", "a.png"},
+         false,
+         "",
+         0,
+         0,
+         false,
+         {"--frames: a whole number of at least 1 is expected, found 0"}},
+        {{"--bench-frames", "ten"},
+         false,
+         "",
+         0,
+         0,
+         false,
+         {"--bench-frames: a whole number of at least 1 is expected, found ten"}},
+        {{"--screenshot"}, false, "", 0, 0, false, {"--screenshot needs a value"}},
+        {{"--frames", "10"},
+         false,
+         "",
+         0,
+         0,
+         false,
+         {"--frames counts the frames before a --screenshot; give one"}},
+        {{"--screenshot", "a.png", "--bench-frames", "10"},
+         false,
+         "",
+         0,
+         0,
+         false,
+         {"--screenshot and --bench-frames do not go together"}},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const auto& a : c.args) what += a + " ";
+        std::vector<std::string> storage = {"citybus"};
+        storage.insert(storage.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& s : storage) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(storage.size());
+        DesktopOptions o;
+        std::string error;
+        bool ok = parse_desktop_flags(argc, argv.data(), o, error);
+        ASSERT_EQ(ok, c.ok) << what << error;
+        if (!ok) {
+            EXPECT_EQ(error, c.rest.at(0)) << what;
+            continue;
+        }
+        EXPECT_EQ(o.screenshot, c.screenshot) << what;
+        EXPECT_EQ(o.frames, c.frames) << what;
+        EXPECT_EQ(o.bench_frames, c.bench) << what;
+        EXPECT_EQ(o.fullscreen, c.fullscreen) << what;
+        std::vector<std::string> rest(argv.begin() + 1, argv.begin() + argc);
+        EXPECT_EQ(rest, c.rest) << what;
+        EXPECT_EQ(argv[static_cast<size_t>(argc)], nullptr) << what;
+    }
+}
+
+TEST(FrameStats, MinMedianPercentileAndRate) {
+    std::vector<double> odd = {5, 1, 3, 2, 4};
+    FrameStats s = FrameStats::from(odd);
+    EXPECT_EQ(s.frames, 5);
+    EXPECT_DOUBLE_EQ(s.min_ms, 1);
+    EXPECT_DOUBLE_EQ(s.median_ms, 3);
+    EXPECT_DOUBLE_EQ(s.p99_ms, 5);
+    EXPECT_DOUBLE_EQ(s.fps, 5000.0 / 15);
+
+    std::vector<double> even = {4, 1, 3, 2};
+    EXPECT_DOUBLE_EQ(FrameStats::from(even).median_ms, 2.5);
+
+    // 200 frames of 1..200 ms: 99 % of them take at most 198 ms; the two slowest lie above.
+    std::vector<double> ramp;
+    for (int i = 200; i >= 1; --i) ramp.push_back(i);
+    EXPECT_DOUBLE_EQ(FrameStats::from(ramp).p99_ms, 198);
+
+    std::vector<double> none;
+    FrameStats empty = FrameStats::from(none);
+    EXPECT_EQ(empty.frames, 0);
+    EXPECT_EQ(empty.fps, 0);
+    EXPECT_EQ(s.text(), "frames 5  min 1.00 ms  median 3.00 ms  p99 5.00 ms  fps 333.3");
+}
+
+Vec3 position(const GeometryVertex& v) { return {v.position[0], v.position[1], v.position[2]}; }
+
+TEST(Geometry, PrimitivesHaveTheirSizeOutwardFacesAndEnclosingSpheres) {
+    struct Case {
+        const char* name;
+        Geometry g;
+        Vec3 half_extent;
+    };
+    Case cases[] = {
+        {"box", make_box(), {0.5f, 0.5f, 0.5f}},       {"cylinder", make_cylinder(), {0.5f, 0.5f, 0.5f}},
+        {"sphere", make_sphere(), {0.5f, 0.5f, 0.5f}}, {"capsule 1 x 3", make_capsule(3), {0.5f, 1.5f, 0.5f}},
+        {"plane", make_plane(), {0.5f, 0, 0.5f}},      {"quad", make_quad(), {0.5f, 0.5f, 0}},
+    };
+    for (Case& c : cases) {
+        const Geometry& g = c.g;
+        ASSERT_FALSE(g.indices.empty()) << c.name;
+        ASSERT_EQ(g.indices.size() % 3, 0u) << c.name;
+        Vec3 lo(1e9f), hi(-1e9f);
+        for (const auto& v : g.vertices) {
+            lo = glm::min(lo, position(v));
+            hi = glm::max(hi, position(v));
+            EXPECT_LE(glm::length(position(v) - g.center), g.radius + 1e-5f) << c.name;
+            EXPECT_NEAR(glm::length(Vec3(v.normal[0], v.normal[1], v.normal[2])), 1, 1e-4f) << c.name;
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(hi[k], c.half_extent[k], 1e-4f) << c.name << " axis " << k;
+            EXPECT_NEAR(lo[k], -c.half_extent[k], 1e-4f) << c.name << " axis " << k;
+        }
+        // Every triangle winds the same way round its outside, so one front-face rule culls them all.
+        for (size_t t = 0; t < g.indices.size(); t += 3) {
+            const auto& a = g.vertices[g.indices[t]];
+            Vec3 face = glm::cross(position(g.vertices[g.indices[t + 1]]) - position(a),
+                                   position(g.vertices[g.indices[t + 2]]) - position(a));
+            EXPECT_GT(glm::dot(face, Vec3(a.normal[0], a.normal[1], a.normal[2])), 0)
+                << c.name << " triangle " << t / 3;
+        }
+    }
+    EXPECT_TRUE(make_box().closed && make_sphere().closed && make_capsule(2).closed);
+    EXPECT_FALSE(make_plane().closed || make_quad().closed);  // seen from both sides
+    EXPECT_EQ(make_plane().vertices[0].normal[1], 1.0f);
+    EXPECT_EQ(make_quad().vertices[0].normal[2], -1.0f);
+}
+
+TEST(Geometry, CustomMeshKeepsColoursAndFacesEitherWinding) {
+    Mesh mesh;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    mesh.indices = {0, 1, 2, 1, 2, 3};  // the second triangle winds the other way
+    mesh.colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 0.5f}};
+    Geometry g = make_custom(mesh);
+    ASSERT_EQ(g.vertices.size(), 6u);
+    for (const auto& v : g.vertices) EXPECT_NEAR(std::abs(v.normal[1]), 1, 1e-6f);
+    EXPECT_EQ(g.vertices[1].color[1], 255);  // vertex 1 is green
+    EXPECT_EQ(g.vertices[5].color[3], 128);  // vertex 3 is half see-through
+    EXPECT_NEAR(g.radius, std::sqrt(0.5f), 1e-5f);
+
+    mesh.indices = {0, 1, 9};
+    EXPECT_TRUE(make_custom(mesh).indices.empty());  // an index past the vertices draws nothing
+    Mesh plain;
+    plain.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    plain.indices = {0, 1, 2};
+    EXPECT_EQ(make_custom(plain).vertices[2].color[0], 255);  // no colours: white
+}
+
+class LineStrip : public ::testing::Test {
+  protected:
+    LineRenderer& line(std::vector<Vec3> points) {
+        auto& l = engine.create_object("line").add_component<LineRenderer>();
+        l.set_positions(points);
+        return l;
+    }
+    Engine engine;
+    std::vector<GeometryVertex> vertices;
+    std::vector<uint32_t> indices;
+};
+
+TEST_F(LineStrip, RibbonRunsFromStartWidthToEndWidthFacingTheViewer) {
+    LineRenderer& l = line({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+    l.startWidth = 2;
+    l.endWidth = 1;
+    l.widthMultiplier = 2;
+    LineView from_above{{0, 50, 0}, {0, -1, 0}, true};
+    append_line_strip(l, {1, 0, 1, 1}, from_above, vertices, indices);
+    ASSERT_EQ(vertices.size(), 6u);
+    ASSERT_EQ(indices.size(), 12u);
+    const float widths[] = {4, 3, 2};  // halfway along the length: the mean of both ends
+    for (int i = 0; i < 3; ++i) {
+        Vec3 a = position(vertices[size_t(2 * i)]), b = position(vertices[size_t(2 * i + 1)]);
+        EXPECT_NEAR(glm::length(a - b), widths[i], 1e-4f) << i;
+        EXPECT_NEAR(a.y, 0, 1e-5f) << "flat on the ground, seen from above";
+        EXPECT_NEAR((a + b).x / 2, 10.0f * i, 1e-4f);
+        EXPECT_EQ(vertices[size_t(2 * i)].color[0], 255);
+        EXPECT_EQ(vertices[size_t(2 * i)].color[1], 0);
+    }
+
+    // Seen from the side by a perspective camera, the ribbon stands up towards it.
+    vertices.clear();
+    indices.clear();
+    LineView from_side{{10, 0, -30}, {0, 0, 1}, false};
+    append_line_strip(l, {1, 1, 1, 1}, from_side, vertices, indices);
+    EXPECT_NEAR(std::abs(position(vertices[2]).y - position(vertices[3]).y), 3, 1e-3f);
+}
+
+TEST_F(LineStrip, LocalPointsFollowTheirObjectAndShortLinesDrawNothing) {
+    LineRenderer& l = line({{0, 0, 0}, {0, 0, 4}});
+    l.useWorldSpace = false;
+    l.object().set_pose({5, 1, 0}, euler(0, 90, 0));  // turned to face +x
+    append_line_strip(l, {1, 1, 1, 1}, {{0, 50, 0}, {0, -1, 0}, true}, vertices, indices);
+    ASSERT_EQ(vertices.size(), 4u);
+    Vec3 end = (position(vertices[2]) + position(vertices[3])) * 0.5f;
+    EXPECT_NEAR(end.x, 9, 1e-4f);
+    EXPECT_NEAR(end.y, 1, 1e-4f);
+    EXPECT_NEAR(end.z, 0, 1e-4f);
+
+    vertices.clear();
+    indices.clear();
+    append_line_strip(line({{1, 2, 3}}), {1, 1, 1, 1}, {}, vertices, indices);
+    append_line_strip(line({}), {1, 1, 1, 1}, {}, vertices, indices);
+    EXPECT_TRUE(vertices.empty() && indices.empty());
+}
+
+}  // namespace
+}  // namespace citybus
+
+#endif  // CITYBUS_HAS_DESKTOP
