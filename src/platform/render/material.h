@@ -20,7 +20,7 @@ class Material {
 
     Color color = Color::white();
     std::string texture;  // name of a built-in texture or image the platform holds; "" for none
-    std::string shader;   // which of the renderer's shaders draws it: "" lit, "unlit", "glow" (added light), "skybox"
+    std::string shader;   // the renderer's shader: "" lit, "unlit", "glow" (added light), "skybox"
 
     void set_float(std::string_view property, float value);
     // `fallback` when the material has no such property.
