@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 int run_under_xvfb(const std::string& command, const fs::path& log) {
-    // The leak checker of a sanitizer build would blame the GL driver's own allocations; the
-    // suppressions name only the system's graphics libraries.
-    std::string lsan = std::string(CITYBUS_TESTS_DIR) + "/app/desktop_lsan.supp";
-    std::string line = "LIBGL_ALWAYS_SOFTWARE=1 LSAN_OPTIONS=suppressions=" + lsan +
-                       " xvfb-run -a -s \"-screen 0 1280x720x24\" " + command + " > \"" + log.string() +
-                       "\" 2>&1";
+    // In a sanitizer build the leak checker would blame the GL driver: it keeps allocations until exit
+    // and is unloaded before the check, so no suppression can name it. The children run without it;
+    // the desktop code that needs no display is leak-checked in the test process itself.
+    std::string line =
+        "LIBGL_ALWAYS_SOFTWARE=1 LSAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
+        command + " > \"" + log.string() + "\" 2>&1";
     int status = std::system(line.c_str());
     if (status == -1) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
