@@ -21,6 +21,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_emitter.h"
+#include "platform/render/projector.h"
 #include "platform/render/render_settings.h"
 #include "platform/scene_manager.h"
 
@@ -35,6 +36,7 @@ constexpr int kRouteLayer = 10;
 constexpr int kIconLayer = 11;
 const Vec3 kEye{0, 2, 0};
 const Quat kDrivingTurn = euler(4, 0, 0);
+const Vec3 kLongLightAim{3.5f, 0, 20};  // where the night's projector points, on the road
 
 // Where a point of the street shows in the driving camera's picture, in pixels from the top-left.
 Vec2 seen_at(const Vec3& world) {
@@ -226,6 +228,15 @@ BuildSteps build_street(Look look) {
         spot.spotAngle = 50;
         spot.intensity = 2.5f;
         spot.color = {1, 0.95f, 0.8f, 1};
+        // The long light's pattern, cast further up the right lane in a cold blue.
+        SceneObject& pattern = e.create_object("LongLight");
+        pattern.set_pose({0, 1.5f, 1}, look_rotation(kLongLightAim - Vec3(0, 1.5f, 1)));
+        auto& projector = pattern.add_component<Projector>();
+        projector.fieldOfView = 8;
+        projector.aspectRatio = 2;
+        projector.farClipPlane = 60;
+        projector.material = "TestLongLight";
+        Material::get("TestLongLight")->color = {0.2f, 0.4f, 1.6f, 1};
     }
     co_return;
 }
@@ -364,6 +375,12 @@ TEST_F(DesktopRender, LowBeamLightsTheRoadAtNight) {
     Rgb dark_grass =
         p.mean(int(grass_at.x) - 20, int(grass_at.y) - 10, 40, 20);  // beside the road, outside it
     EXPECT_GT(lit_road.luma(), dark_grass.luma() + 0.1) << lit_road.text() << " vs " << dark_grass.text();
+    // The long light's blue oval lies on the right lane where it is aimed, not on the left one.
+    Vec2 aimed = seen_at(kLongLightAim), mirror = seen_at({-kLongLightAim.x, 0, kLongLightAim.z});
+    Rgb pattern = p.mean(int(aimed.x) - 6, int(aimed.y) - 2, 12, 4);
+    Rgb other_lane = p.mean(int(mirror.x) - 6, int(mirror.y) - 2, 12, 4);
+    EXPECT_GT(pattern.b, pattern.r + 0.1) << pattern.text();
+    EXPECT_GT(pattern.b, other_lane.b + 0.1) << pattern.text() << " vs " << other_lane.text();
     // The lamp's glow still shines in the dark.
     Vec2 glow_at = seen_at({-3, 3.5f, 14});
     Rgb glow = p.mean(int(glow_at.x) - 4, int(glow_at.y) - 4, 8, 8);

@@ -15,6 +15,7 @@
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_emitter.h"
+#include "platform/render/projector.h"
 #include "platform/render/render_settings.h"
 
 namespace citybus {
@@ -289,6 +290,21 @@ void SceneRenderer::gather(float dt) {
                          : -2.0f;
         m_lights.push_back(d);
     }
+
+    m_projectors.clear();
+    for (Component* c : engine().components_of(Projector::static_type())) {
+        if (!c || !c->live()) continue;
+        auto& pr = static_cast<Projector&>(*c);
+        std::shared_ptr<Material> m = pr.material.empty() ? nullptr : Material::find(pr.material);
+        if (!m) continue;  // nothing to cast
+        const SceneObject& o = pr.object();
+        float zn = std::max(pr.nearClipPlane, 1e-3f), zf = std::max(pr.farClipPlane, zn + 1e-2f);
+        glm::mat4 pose = glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(o.rotation());
+        glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(std::clamp(pr.fieldOfView, 1.0f, 179.0f)),
+                                                     std::max(pr.aspectRatio, 1e-3f), zn, zf);
+        m_projectors.push_back(
+            {projection * glm::inverse(pose), o.position(), glm::normalize(o.forward()), m->color, zf});
+    }
     step_particles(dt);
 }
 
@@ -391,6 +407,31 @@ void SceneRenderer::set_frame_uniforms(GlProgram& p, const glm::mat4& view_proje
         glUniform4fv(p.uniform("u_light_position"), n, glm::value_ptr(positions[0]));
         glUniform4fv(p.uniform("u_light_direction"), n, glm::value_ptr(directions[0]));
         glUniform3fv(p.uniform("u_light_color"), n, glm::value_ptr(colors[0]));
+    }
+
+    glm::mat4 matrices[kMaxProjectors];
+    glm::vec4 tints[kMaxProjectors];
+    glm::vec3 aims[kMaxProjectors];
+    // The nearest ones.
+    m_view_projectors.clear();
+    for (const ProjectorData& pr : m_projectors) m_view_projectors.push_back(&pr);
+    int np = static_cast<int>(std::min<size_t>(m_view_projectors.size(), kMaxProjectors));
+    std::partial_sort(m_view_projectors.begin(), m_view_projectors.begin() + np, m_view_projectors.end(),
+                      [&](const ProjectorData* a, const ProjectorData* b) {
+                          return glm::length(a->position - eye) < glm::length(b->position - eye);
+                      });
+    for (int i = 0; i < np; ++i) {
+        const ProjectorData& pr = *m_view_projectors[static_cast<size_t>(i)];
+        matrices[i] = pr.matrix;
+        tints[i] =
+            glm::vec4(pr.color.r * pr.color.a, pr.color.g * pr.color.a, pr.color.b * pr.color.a, 1 / pr.far);
+        aims[i] = pr.direction;
+    }
+    glUniform1i(p.uniform("u_projector_count"), np);
+    if (np > 0) {
+        glUniformMatrix4fv(p.uniform("u_projector_matrix"), np, GL_FALSE, glm::value_ptr(matrices[0]));
+        glUniform4fv(p.uniform("u_projector_color"), np, glm::value_ptr(tints[0]));
+        glUniform3fv(p.uniform("u_projector_direction"), np, glm::value_ptr(aims[0]));
     }
 }
 

@@ -9,7 +9,8 @@
 // Materials pick the shader by name: "" lit, "unlit" plain colour, "glow" emissive light added onto
 // the picture (headlight glow pieces), "skybox" the sky. A colour with alpha below 1 is see-through.
 // The reflection cubemap named by RenderSettings::customReflection tints the ambient light with the
-// colour of the Material of that name (the cubemap's average colour), when there is one.
+// colour of the Material of that name (the cubemap's average colour), when there is one. Projectors
+// cast a soft oval of their material's colour onto the lit surfaces in front of them.
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,8 @@ class RenderSettings;
 
 class SceneRenderer {
   public:
-    static constexpr int kMaxLights = 8;  // point and spot lights per camera, at the highest quality
+    static constexpr int kMaxLights = 8;      // point and spot lights per camera, at the highest quality
+    static constexpr int kMaxProjectors = 2;  // the nearest to the camera
 
     SceneRenderer();
     ~SceneRenderer();
@@ -93,6 +95,12 @@ class SceneRenderer {
         float range;
         float cos_edge;  // -2 for a point light
     };
+    struct ProjectorData {
+        glm::mat4 matrix;
+        Vec3 position, direction;
+        Color color;
+        float far;
+    };
     struct Particle {
         Vec3 position, velocity;
         float age, life;
@@ -135,6 +143,8 @@ class SceneRenderer {
     std::vector<Draw> m_draws;
     std::vector<Instance> m_instances;
     std::vector<LightData> m_lights;
+    std::vector<ProjectorData> m_projectors;
+    std::vector<const ProjectorData*> m_view_projectors;
     std::vector<const LightData*> m_view_lights;
     std::vector<Camera*> m_cameras;
     std::vector<GeometryVertex> m_dynamic_vertices;

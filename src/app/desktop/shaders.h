@@ -53,6 +53,11 @@ uniform int u_light_count;
 uniform vec4 u_light_position[MAX_LIGHTS];   // xyz, range
 uniform vec4 u_light_direction[MAX_LIGHTS];  // xyz (where it shines), cos of the half cone (-2: point)
 uniform vec3 u_light_color[MAX_LIGHTS];
+#define MAX_PROJECTORS 2
+uniform int u_projector_count;
+uniform mat4 u_projector_matrix[MAX_PROJECTORS];  // world to the projector's clip space
+uniform vec4 u_projector_color[MAX_PROJECTORS];   // rgb, and w: 1 / far distance
+uniform vec3 u_projector_direction[MAX_PROJECTORS];
 out vec4 o_color;
 void main() {
     vec3 to_eye = u_camera_position - v_world;
@@ -80,6 +85,16 @@ void main() {
             fall *= smoothstep(cos_edge, mix(cos_edge, 1.0, 0.3), c);
         }
         light += u_light_color[i] * fall * max(dot(N, L), 0.0);
+    }
+    // Projectors cast a soft oval of their colour onto what faces them, at any angle (the long light's
+    // pattern grazes the road), fading towards their far end.
+    for (int i = 0; i < u_projector_count; ++i) {
+        vec4 q = u_projector_matrix[i] * vec4(v_world, 1.0);
+        if (q.w <= 0.0) continue;
+        vec3 ndc = q.xyz / q.w;
+        float inside = smoothstep(1.0, 0.6, length(ndc.xy)) * step(abs(ndc.z), 1.0);
+        float fade = clamp(1.0 - q.w * u_projector_color[i].w, 0.0, 1.0);
+        light += u_projector_color[i].rgb * inside * fade * step(0.0, dot(N, -u_projector_direction[i]));
     }
     color.rgb *= light;
     color.rgb += u_reflection * pow(1.0 - max(dot(N, V), 0.0), 4.0) * 0.25;
