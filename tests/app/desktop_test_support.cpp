@@ -21,12 +21,15 @@ namespace fs = std::filesystem;
 bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 int run_under_xvfb(const std::string& command, const fs::path& log) {
+    // Tests run side by side: each process looks for a free display from its own starting number, so
+    // two of them do not race for the same one.
+    const int display = 100 + static_cast<int>(::getpid() % 4000) * 2;
     // In a sanitizer build the leak checker would blame the GL driver: it keeps allocations until exit
     // and is unloaded before the check, so no suppression can name it. The children run without it;
     // the desktop code that needs no display is leak-checked in the test process itself.
-    std::string line =
-        "LIBGL_ALWAYS_SOFTWARE=1 LSAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 1280x720x24\" " +
-        command + " > \"" + log.string() + "\" 2>&1";
+    std::string line = "LIBGL_ALWAYS_SOFTWARE=1 LSAN_OPTIONS=detect_leaks=0 xvfb-run -a -n " +
+                       std::to_string(display) + " -s \"-screen 0 1280x720x24\" " + command + " > \"" +
+                       log.string() + "\" 2>&1";
     int status = std::system(line.c_str());
     if (status == -1) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
