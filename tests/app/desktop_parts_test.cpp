@@ -13,6 +13,7 @@
 #include "app/desktop/geometry.h"
 #include "app/desktop/line_strip.h"
 #include "platform/engine.h"
+#include "platform/render/camera.h"
 
 namespace citybus {
 namespace {
@@ -186,6 +187,32 @@ TEST(Geometry, CustomMeshKeepsColoursAndFacesEitherWinding) {
     plain.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     plain.indices = {0, 1, 2};
     EXPECT_EQ(make_custom(plain).vertices[2].color[0], 255);  // no colours: white
+}
+
+TEST(Frustum, SeesTheSpheresInTheCamerasView) {
+    Engine engine;
+    SceneObject& o = engine.create_object("camera");
+    o.set_pose({0, 2, 0}, euler(0, 90, 0));  // looking along +x
+    Camera& camera = o.add_component<Camera>();
+    camera.farClipPlane = 100;
+    Frustum f(camera.projection_matrix() * camera.view_matrix());
+    struct Case {
+        const char* what;
+        Vec3 center;
+        float radius;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"straight ahead", {20, 2, 0}, 1, true},
+        {"behind the camera", {-20, 2, 0}, 1, false},
+        {"a big one around the camera", {-3, 2, 0}, 5, true},
+        {"beyond the far plane", {110, 2, 0}, 5, false},
+        {"reaching back over the far plane", {103, 2, 0}, 5, true},
+        {"far off to the side (world -z is the camera's right)", {20, 2, -40}, 2, false},
+        {"poking in over the right edge", {20, 2, -21}, 2, true},
+        {"high above", {20, 40, 0}, 2, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(f.sees(c.center, c.radius), c.seen) << c.what;
 }
 
 class LineStrip : public ::testing::Test {

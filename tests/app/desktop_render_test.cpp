@@ -58,6 +58,8 @@ struct Look {
     bool blur = false;      // a live ScreenBlur
     bool sky_only = false;  // the camera looks up at an empty sky
     bool city = false;      // blocks of houses, street lamps and smoke around the street
+    // A script hook that lets 5 frames pass, then turns the sky to night and ends well (1) or fails (2).
+    int script = 0;
 };
 
 MeshRenderer& shape(const std::string& name, MeshShape kind, Vec3 at, Vec3 size, Color color, int layer = 0) {
@@ -255,6 +257,7 @@ std::map<std::string, std::vector<Look>> scenarios() {
     }
     skies.push_back({.sky_mode = 2, .sky_blend = 0, .sky_rotation = 40, .sky_only = true});
     s["skies"] = skies;
+    s["script"] = {Look{.script = 1}, Look{.script = 2}};
     // For measuring by hand (CITYBUS_RENDER_BENCH below): a town's load on the renderer.
     s["city"] = {Look{.city = true}, Look{.sky_mode = 2, .night = true, .city = true}};
     return s;
@@ -277,6 +280,17 @@ TEST(DesktopRenderChild, DISABLED_DrawScenario) {
         options.register_scenes = [look](SceneManager& scenes) {
             scenes.register_scene("RenderTest", [look] { return build_street(look); });
         };
+        if (look.script) {
+            options.make_script_hook = [look](Engine&, std::function<void()> load_first_scene) -> ScriptHook {
+                return [look, load_first_scene, frames = 0]() mutable -> std::optional<int> {
+                    load_first_scene();
+                    if (++frames < 5) return std::nullopt;
+                    if (look.script == 2) return 1;
+                    Material::get("TestSky")->set_float("_BlendMode", 2);
+                    return 0;
+                };
+            };
+        }
         // By hand, CITYBUS_RENDER_BENCH=N measures the scenario instead of drawing its pictures.
         if (const char* bench = std::getenv("CITYBUS_RENDER_BENCH")) {
             options.bench_frames = std::max(std::atoi(bench), 1);
@@ -284,7 +298,7 @@ TEST(DesktopRenderChild, DISABLED_DrawScenario) {
             options.screenshot = std::string(out) + "/" + std::to_string(i) + ".png";
             options.frames = 3;
         }
-        EXPECT_EQ(run_desktop(options), 0) << "look " << i;
+        EXPECT_EQ(run_desktop(options), look.script == 2 ? 1 : 0) << "look " << i;
         Material::remove_all();
     }
 }
@@ -305,6 +319,7 @@ class DesktopRender : public ::testing::Test {
         std::vector<Picture> pictures;
         for (size_t i = 0; i < scenarios()[scenario].size(); ++i) {
             pictures.push_back(Picture::load(dir / (std::to_string(i) + ".png")));
+            if (!pictures.back().ok()) continue;  // the test says whether it expected one
             EXPECT_EQ(pictures.back().width, 1280) << "picture " << i;
             EXPECT_EQ(pictures.back().height, 720) << "picture " << i;
         }
@@ -436,6 +451,17 @@ TEST_F(DesktopRender, SkyModesAreDistinctAndBlendIntoTheNextMode) {
     EXPECT_GT(at(2, 0).count_brighter(0.5, 0, 0, 1280, 720), 20);
     // "_Rotation" turns the sky: the night's stars move.
     EXPECT_GT(shots[12].largest_difference(at(2, 0)), 0.3);
+}
+
+TEST_F(DesktopRender, ScriptHookRunsBeforeFramesAndItsEndStartsTheScreenshotCount) {
+    auto shots = draw("script");
+    ASSERT_EQ(shots.size(), 2u);
+    // The script turned the day's sky to night; the picture came after it ended.
+    ASSERT_TRUE(shots[0].ok());
+    Rgb sky = shots[0].mean(200, 20, 300, 60);
+    EXPECT_LT(sky.luma(), 0.12) << sky.text();
+    // A failing script ends the run with its code (checked in the child) and takes no picture.
+    EXPECT_FALSE(shots[1].ok());
 }
 
 }  // namespace

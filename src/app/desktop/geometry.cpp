@@ -193,4 +193,24 @@ Geometry make_custom(const Mesh& mesh) {
     return b.finish();
 }
 
+Frustum::Frustum(const glm::mat4& m) {
+    glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r3 + r0;  // left
+    planes[1] = r3 - r0;  // right
+    planes[2] = r3 + r1;  // bottom
+    planes[3] = r3 - r1;  // top
+    planes[4] = r3 + r2;  // near
+    planes[5] = r3 - r2;  // far
+    for (auto& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+}
+
+bool Frustum::sees(const Vec3& c, float r) const {
+    for (const auto& p : planes)
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
 }  // namespace citybus

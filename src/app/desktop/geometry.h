@@ -41,4 +41,13 @@ Geometry make_quad();
 // are kept; without them the vertices are white. An invalid mesh gives empty geometry.
 Geometry make_custom(const Mesh& mesh);
 
+// The six planes of a camera's view (from its projection times view matrix, OpenGL clip space), for
+// culling by bounding spheres.
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& view_projection);
+    // Whether any part of the sphere may be in view (a sphere just outside a corner may pass).
+    bool sees(const Vec3& center, float radius) const;
+};
+
 }  // namespace citybus

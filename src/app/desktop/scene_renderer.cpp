@@ -26,28 +26,6 @@ constexpr GLuint kInstanceAttrib = 3;  // model matrix in 3..6, colour in 7, lig
 constexpr GLuint kInstanceAttribs = 6;
 constexpr size_t kMaxParticlesPerEmitter = 2000;
 
-struct Frustum {
-    glm::vec4 planes[6];
-    explicit Frustum(const glm::mat4& m) {
-        glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
-        glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
-        glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
-        glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-        planes[0] = r3 + r0;
-        planes[1] = r3 - r0;
-        planes[2] = r3 + r1;
-        planes[3] = r3 - r1;
-        planes[4] = r3 + r2;
-        planes[5] = r3 - r2;
-        for (auto& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
-    }
-    bool sees(const Vec3& c, float r) const {
-        for (const auto& p : planes)
-            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-        return true;
-    }
-};
-
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
