@@ -215,6 +215,16 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh_for(const MeshRenderer& r, Vec
 }
 
 void SceneRenderer::gather(float dt) {
+    // Now and then, free the buffers of meshes nobody holds any more.
+    if (m_frame % 300 == 0)
+        for (auto it = m_custom.begin(); it != m_custom.end();) {
+            if (it->second.mesh.expired()) {
+                release(it->second.gpu);
+                it = m_custom.erase(it);
+            } else {
+                ++it;
+            }
+        }
     m_items.clear();
     for (Component* c : engine().components_of(MeshRenderer::static_type())) {
         if (!c || !c->live()) continue;
