@@ -33,15 +33,18 @@ int main(int argc, char** argv) {
     }
 #if CITYBUS_HAS_DESKTOP
     if (options.headless && (!desktop.screenshot.empty() || desktop.bench_frames > 0 || desktop.fullscreen)) {
-        std::cerr << "citybus: --screenshot, --bench-frames and --fullscreen are for the desktop game, not --headless\n";
+        std::cerr << "citybus: --screenshot, --bench-frames and --fullscreen are for the desktop game, not "
+                     "--headless\n";
         return kExitBadUsage;
     }
     if (!options.headless) {
         desktop.scene = options.run.scene;
         desktop.data_dir = options.run.data_dir;
+        desktop.seconds = options.run.seconds;
         // Without --seed every start draws its own run (the time of day, the bus's location).
         if (seed_given) desktop.seed = options.run.seed;
-        if (!options.run.script_path.empty() && !use_desktop_script(options.run.script_path, desktop, error)) {
+        if (!options.run.script_path.empty() &&
+            !use_desktop_script(options.run.script_path, desktop, error)) {
             std::cerr << error << "\n";
             return kExitBadUsage;
         }

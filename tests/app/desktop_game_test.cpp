@@ -1,10 +1,10 @@
 // The desktop game as the player starts it: `citybus` under Xvfb, from the startup scene, with
 // --screenshot and --bench-frames. Skipped where there is no xvfb-run.
 //
-// Still to come here, once the UI painter and the script runner are in the desktop game: from the
-// startup scene through the garage's level 1 button into "GamePlay", open the board, and check the
-// board's five job rows and the HUD's fuel bar in the screenshot (a --script drives the clicks, then
-// `shot(...)` takes the picture and the rows are sampled like the regions below).
+// Still to come here, once the UI painter draws the scenes' UI and "GamePlay" has its board and HUD:
+// extend ScriptDrivesTheWindowFromTheStartupSceneIntoGamePlay to open the board, and check the
+// board's five job rows and the HUD's fuel bar in its screenshot, sampled like the regions of the
+// renderer's tests.
 #if CITYBUS_HAS_DESKTOP
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "desktop_test_support.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using testing_support::Picture;
 
 class DesktopGame : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { m_dir = testing_support::fresh_dir("game_" + std::string(test_info()->name())); }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(m_dir);
@@ -68,6 +69,32 @@ TEST_F(DesktopGame, OpensTheWindowAtTheStartupSceneAndSavesItsPicture) {
     EXPECT_TRUE(fs::exists(m_dir / "data" / "save.db"));
 }
 
+TEST_F(DesktopGame, ScriptDrivesTheWindowFromTheStartupSceneIntoGamePlay) {
+    need_x();
+    fs::path script = m_dir / "level1.txt";
+    std::ofstream(script) << "wait 3\n"
+                             "expect-scene Garage\n"
+                             "click MenuManager.levels[0]\n"
+                             "wait 3\n"
+                             "expect-scene GamePlay\n"
+                             "expect LevelManager.levels[0].active true\n";
+    Picture p = shot("--script " + script.string(), 2);
+    EXPECT_TRUE(p.ok()) << output;
+
+    // A failed expectation ends the run with 1 and the script's line, before any picture.
+    std::ofstream(script) << "wait 3\nexpect-scene GamePlay\n";
+    fs::path png = m_dir / "never.png";
+    EXPECT_EQ(game("--script " + script.string() + " --screenshot " + png.string()), 1) << output;
+    EXPECT_NE(output.find("script:2: "), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(png));
+}
+
+TEST_F(DesktopGame, WithoutHeadlessTheWindowRunsTheGivenSecondsAndCloses) {
+    need_x();
+    ASSERT_EQ(game("--seconds 0.5"), 0) << output;
+    EXPECT_NE(output.find("Desktop: OpenGL"), std::string::npos) << output;
+}
+
 TEST_F(DesktopGame, BenchmarkModePrintsFrameTimes) {
     need_x();
     ASSERT_EQ(game("--scene GamePlay --bench-frames 30"), 0) << output;
@@ -86,6 +113,8 @@ TEST_F(DesktopGame, BadFlagsAndUnknownScenesStopBeforeAnyWindow) {
          "citybus: --frames: a whole number of at least 1 is expected, found 0"},
         {"--bench-frames", "citybus: --bench-frames needs a value"},
         {"--scene Nowhere", "citybus: --scene Nowhere: no scene of that name"},
+        {"--headless --screenshot a.png",
+         "citybus: --screenshot, --bench-frames and --fullscreen are for the desktop"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(game(c.args, false), 2) << c.args;

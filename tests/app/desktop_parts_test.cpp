@@ -216,7 +216,7 @@ TEST(Frustum, SeesTheSpheresInTheCamerasView) {
 }
 
 class LineStrip : public ::testing::Test {
-  protected:
+protected:
     LineRenderer& line(std::vector<Vec3> points) {
         auto& l = engine.create_object("line").add_component<LineRenderer>();
         l.set_positions(points);

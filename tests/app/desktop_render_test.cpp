@@ -304,7 +304,7 @@ TEST(DesktopRenderChild, DISABLED_DrawScenario) {
 }
 
 class DesktopRender : public ::testing::Test {
-  protected:
+protected:
     // Runs the scenario in a child under Xvfb; its pictures in order.
     std::vector<Picture> draw(const std::string& scenario) {
         if (!testing_support::have_xvfb()) return {};

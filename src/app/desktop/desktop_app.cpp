@@ -211,6 +211,7 @@ int run_desktop(const DesktopOptions& options) {
     int exit_code = 0;
     bool running = true;
     int frames_after_script = 0;
+    std::optional<double> closing_at;  // game time at which --seconds ends the run
     int frame = 0;
     std::vector<double> bench_ms;
     bench_ms.reserve(static_cast<size_t>(std::max(options.bench_frames, 0)));
@@ -248,6 +249,8 @@ int run_desktop(const DesktopOptions& options) {
             }
         }
         load_first_scene();
+        if (!script && options.seconds && !closing_at) closing_at = engine.time().time + *options.seconds;
+        if (closing_at && engine.time().time >= *closing_at) break;
 
         engine.frame(dt);
         // UI FRONT END: audio.update(static_cast<float>(dt));

@@ -32,6 +32,9 @@ struct DesktopOptions {
     // N frames after it ends), then exit. Frames then run at a fixed 1/60 s, so a shot repeats.
     std::string screenshot;
     int frames = 0;
+    // --seconds S: close after S seconds of game time (after the script ends); empty: run until the
+    // window is closed.
+    std::optional<double> seconds;
     // --bench-frames N: run N frames (after 10 unmeasured ones) as fast as possible at a fixed 1/60 s of
     // game time each, print the frame times and exit.
     int bench_frames = 0;

@@ -11,7 +11,7 @@ constexpr float kPi = 3.14159265358979f;
 uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
 class Builder {
-  public:
+public:
     explicit Builder(bool closed) { m_geometry.closed = closed; }
 
     uint32_t vertex(const Vec3& p, const Vec3& n, const Color& c = Color::white()) {
@@ -51,7 +51,7 @@ class Builder {
         return std::move(m_geometry);
     }
 
-  private:
+private:
     Vec3 pos(uint32_t i) const {
         const auto& v = m_geometry.vertices[i];
         return {v.position[0], v.position[1], v.position[2]};

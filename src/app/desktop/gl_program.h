@@ -9,7 +9,7 @@
 namespace citybus {
 
 class GlProgram {
-  public:
+public:
     GlProgram() = default;
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
@@ -23,7 +23,7 @@ class GlProgram {
     GLint uniform(const char* name) const;
     void use() const { glUseProgram(m_program); }
 
-  private:
+private:
     GLuint m_program = 0;
 };
 

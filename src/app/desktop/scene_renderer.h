@@ -30,7 +30,7 @@ class Camera;
 class RenderSettings;
 
 class SceneRenderer {
-  public:
+public:
     static constexpr int kMaxLights = 8;      // point and spot lights per camera, at the highest quality
     static constexpr int kMaxProjectors = 2;  // the nearest to the camera
 
@@ -53,7 +53,7 @@ class SceneRenderer {
     };
     const FrameCounts& counts() const { return m_counts; }
 
-  private:
+private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei index_count = 0;
