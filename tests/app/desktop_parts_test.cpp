@@ -189,6 +189,38 @@ TEST(Geometry, CustomMeshKeepsColoursAndFacesEitherWinding) {
     EXPECT_EQ(make_custom(plain).vertices[2].color[0], 255);  // no colours: white
 }
 
+TEST(Geometry, BigMeshesAreCutIntoPiecesThatKeepEveryTriangle) {
+    // A road 100 m long and 8 m wide, in 10 m sections of two triangles, coloured by section.
+    Mesh road;
+    for (int i = 0; i <= 10; ++i) {
+        road.vertices.push_back({-4, 0, i * 10.0f});
+        road.vertices.push_back({4, 0, i * 10.0f});
+        road.colors.push_back({i / 10.0f, 0, 0, 1});
+        road.colors.push_back({i / 10.0f, 0, 0, 1});
+        if (i > 0) {
+            uint32_t a = static_cast<uint32_t>(2 * i - 2);
+            road.indices.insert(road.indices.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
+        }
+    }
+    std::vector<Geometry> pieces = make_custom_pieces(road, 48);
+    ASSERT_EQ(pieces.size(), 3u);  // 0-48, 48-96, 96-100 m along the road
+    size_t triangles = 0;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        triangles += pieces[p].indices.size() / 3;
+        for (const auto& v : pieces[p].vertices) {
+            // Each piece holds whole sections near its own stretch of road, with their colours.
+            EXPECT_GE(v.position[2], 48.0f * p - 10) << p;
+            EXPECT_LE(v.position[2], 48.0f * (p + 1) + 10) << p;
+            EXPECT_NEAR(v.color[0], v.position[2] / 100 * 255, 1) << p;
+        }
+        EXPECT_LT(pieces[p].radius, 40) << "a piece's sphere is its own, not the whole road's";
+    }
+    EXPECT_EQ(triangles, 20u);
+    EXPECT_EQ(make_custom_pieces(road, 1000).size(), 1u);
+    road.indices.push_back(99);
+    EXPECT_TRUE(make_custom_pieces(road, 48).empty());  // not whole triangles: nothing
+}
+
 TEST(Frustum, SeesTheSpheresInTheCamerasView) {
     Engine engine;
     SceneObject& o = engine.create_object("camera");

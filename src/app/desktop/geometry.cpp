@@ -1,6 +1,7 @@
 #include "app/desktop/geometry.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace citybus {
 
@@ -191,6 +192,44 @@ Geometry make_custom(const Mesh& mesh) {
         b.triangle(v[0], v[1], v[2]);
     }
     return b.finish();
+}
+
+std::vector<Geometry> make_custom_pieces(const Mesh& mesh, float size) {
+    std::vector<Geometry> out;
+    if (!mesh.valid() || mesh.indices.empty()) return out;
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (const Vec3& v : mesh.vertices) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    size = std::max(size, 1e-3f);
+    const int nx = std::clamp(static_cast<int>(std::ceil((hi.x - lo.x) / size)), 1, 64);
+    const int nz = std::clamp(static_cast<int>(std::ceil((hi.z - lo.z) / size)), 1, 64);
+    std::vector<Mesh> cells(static_cast<size_t>(nx * nz));
+    std::vector<std::unordered_map<uint32_t, uint32_t>> remap(cells.size());  // mesh vertex to piece vertex
+    bool coloured = !mesh.colors.empty();
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        Vec3 mid = (mesh.vertices[mesh.indices[t]] + mesh.vertices[mesh.indices[t + 1]] +
+                    mesh.vertices[mesh.indices[t + 2]]) /
+                   3.0f;
+        int cx = std::clamp(static_cast<int>((mid.x - lo.x) / size), 0, nx - 1);
+        int cz = std::clamp(static_cast<int>((mid.z - lo.z) / size), 0, nz - 1);
+        size_t cell = static_cast<size_t>(cz * nx + cx);
+        Mesh& m = cells[cell];
+        auto& map = remap[cell];
+        for (int k = 0; k < 3; ++k) {
+            uint32_t i = mesh.indices[t + static_cast<size_t>(k)];
+            auto [at, fresh] = map.try_emplace(i, static_cast<uint32_t>(m.vertices.size()));
+            if (fresh) {
+                m.vertices.push_back(mesh.vertices[i]);
+                if (coloured) m.colors.push_back(mesh.colors[i]);
+            }
+            m.indices.push_back(at->second);
+        }
+    }
+    for (const Mesh& m : cells)
+        if (!m.indices.empty()) out.push_back(make_custom(m));
+    return out;
 }
 
 Frustum::Frustum(const glm::mat4& m) {

@@ -29,17 +29,20 @@ struct Geometry {
 // across and 1 m high (cylinder standing on y); a plane 1 x 1 on x-z facing up; a quad 1 x 1 on x-y
 // facing -z.
 Geometry make_box();
-Geometry make_cylinder(int segments = 24);
-Geometry make_sphere(int segments = 24, int rings = 16);
+Geometry make_cylinder(int segments = 16);
+Geometry make_sphere(int segments = 16, int rings = 10);
 // A capsule 1 m across and `height` m high (at least 1): two half spheres on a cylinder. The ends stay
 // round only when it is scaled evenly across, so the renderer builds one per height-to-width ratio.
-Geometry make_capsule(float height, int segments = 24, int rings = 8);
+Geometry make_capsule(float height, int segments = 16, int rings = 5);
 Geometry make_plane();
 Geometry make_quad();
 // A mesh of the scene: one flat-shaded triangle per input triangle (the winding may be either way, so
 // each triangle gets its own face normal and the shader turns it towards the viewer). Vertex colours
 // are kept; without them the vertices are white. An invalid mesh gives empty geometry.
 Geometry make_custom(const Mesh& mesh);
+// The same, cut into pieces of about `size` x `size` metres on the ground (by where each triangle's
+// middle lies), so a big mesh is culled piece by piece. Empty pieces are left out.
+std::vector<Geometry> make_custom_pieces(const Mesh& mesh, float size);
 
 // The six planes of a camera's view (from its projection times view matrix, OpenGL clip space), for
 // culling by bounding spheres.

@@ -25,6 +25,9 @@ namespace {
 constexpr GLuint kInstanceAttrib = 3;  // model matrix in 3..6, colour in 7, light mask in 8
 constexpr GLuint kInstanceAttribs = 6;
 constexpr size_t kMaxParticlesPerEmitter = 2000;
+constexpr float kSmallestRadiusPx = 0.6f;  // meshes whose bounding sphere looks smaller are not drawn
+constexpr float kMeshPieceSize = 48;       // metres: big custom meshes are cut into pieces about this wide
+constexpr float kCoarseRadiusPx = 12;      // round shapes that look smaller get their coarse mesh
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -97,6 +100,10 @@ bool SceneRenderer::init() {
     m_primitives[static_cast<size_t>(MeshShape::Plane)] = upload(make_plane());
     m_primitives[static_cast<size_t>(MeshShape::Quad)] = upload(make_quad());
     for (size_t i = 0; i < m_primitives.size(); ++i) m_primitives[i].id = static_cast<uint16_t>(i + 1);
+    m_coarse_sphere = upload(make_sphere(8, 6));
+    m_coarse_sphere.id = m_next_mesh_id++;
+    m_coarse_cylinder = upload(make_cylinder(8));
+    m_coarse_cylinder.id = m_next_mesh_id++;
 
     m_items.reserve(1024);
     m_draws.reserve(1024);
@@ -108,8 +115,11 @@ bool SceneRenderer::init() {
 void SceneRenderer::shutdown() {
     if (!m_ready) return;
     for (auto& m : m_primitives) release(m);
+    release(m_coarse_sphere);
+    release(m_coarse_cylinder);
     for (auto& [k, m] : m_capsules) release(m);
-    for (auto& [k, e] : m_custom) release(e.gpu);
+    for (auto& [k, e] : m_custom)
+        for (GpuMesh& part : e.parts) release(part);
     m_primitives.clear();
     m_capsules.clear();
     m_custom.clear();
@@ -158,20 +168,20 @@ void SceneRenderer::release(GpuMesh& m) {
     m = GpuMesh{};
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::mesh_for(const MeshRenderer& r, Vec3& scale) {
+std::pair<const SceneRenderer::GpuMesh*, size_t> SceneRenderer::mesh_for(const MeshRenderer& r, Vec3& scale) {
     const Vec3 s = r.size;
     switch (r.shape) {
         case MeshShape::Box:
         case MeshShape::Cylinder:
         case MeshShape::Sphere:
             scale = s;
-            return &m_primitives[static_cast<size_t>(r.shape)];
+            return {&m_primitives[static_cast<size_t>(r.shape)], 1};
         case MeshShape::Plane:
             scale = {s.x, 1, s.z};
-            return &m_primitives[static_cast<size_t>(r.shape)];
+            return {&m_primitives[static_cast<size_t>(r.shape)], 1};
         case MeshShape::Quad:
             scale = {s.x, s.y, 1};
-            return &m_primitives[static_cast<size_t>(r.shape)];
+            return {&m_primitives[static_cast<size_t>(r.shape)], 1};
         case MeshShape::Capsule: {
             // Round ends need the mesh's own height-to-width ratio; one mesh per ratio in hundredths.
             float across = std::max(std::abs(s.x), std::abs(s.z));
@@ -184,15 +194,15 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh_for(const MeshRenderer& r, Vec
                 it = m_capsules.emplace(key, m).first;
             }
             scale = {s.x, s.y / (static_cast<float>(key) / 100.0f), s.z};
-            return &it->second;
+            return {&it->second, 1};
         }
         case MeshShape::Custom: {
-            if (!r.mesh) return nullptr;
+            if (!r.mesh) return {nullptr, 0};
             scale = s;
             auto it = m_custom.find(r.mesh.get());
             // A mesh freed and another made at the same address is a new mesh.
             if (it != m_custom.end() && it->second.mesh.lock() != r.mesh) {
-                release(it->second.gpu);
+                for (GpuMesh& part : it->second.parts) release(part);
                 m_custom.erase(it);
                 it = m_custom.end();
             }
@@ -203,15 +213,17 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh_for(const MeshRenderer& r, Vec
                 if (!r.mesh->valid(&problem)) {
                     log_line("Renderer: mesh of '" + r.object().name() + "' not drawn: " + problem);
                 } else {
-                    e.gpu = upload(make_custom(*r.mesh));
-                    e.gpu.id = m_next_mesh_id++;
+                    for (const Geometry& piece : make_custom_pieces(*r.mesh, kMeshPieceSize)) {
+                        e.parts.push_back(upload(piece));
+                        e.parts.back().id = m_next_mesh_id++;
+                    }
                 }
                 it = m_custom.emplace(r.mesh.get(), std::move(e)).first;
             }
-            return it->second.gpu.index_count ? &it->second.gpu : nullptr;
+            return {it->second.parts.data(), it->second.parts.size()};
         }
     }
-    return nullptr;
+    return {nullptr, 0};
 }
 
 void SceneRenderer::gather(float dt) {
@@ -219,7 +231,7 @@ void SceneRenderer::gather(float dt) {
     if (m_frame % 300 == 0)
         for (auto it = m_custom.begin(); it != m_custom.end();) {
             if (it->second.mesh.expired()) {
-                release(it->second.gpu);
+                for (GpuMesh& part : it->second.parts) release(part);
                 it = m_custom.erase(it);
             } else {
                 ++it;
@@ -230,13 +242,15 @@ void SceneRenderer::gather(float dt) {
         if (!c || !c->live()) continue;
         auto& r = static_cast<MeshRenderer&>(*c);
         Vec3 scale;
-        const GpuMesh* mesh = mesh_for(r, scale);
-        if (!mesh) continue;
+        auto [meshes, mesh_count] = mesh_for(r, scale);
+        if (!mesh_count) continue;
         std::shared_ptr<Material> material = r.material.empty() ? nullptr : Material::find(r.material);
         Shader shader = shader_of(material.get());
         if (shader == Shader::Sky) continue;  // the sky material belongs to the dome
         Item item;
-        item.mesh = mesh;
+        item.coarse = r.shape == MeshShape::Sphere     ? &m_coarse_sphere
+                      : r.shape == MeshShape::Cylinder ? &m_coarse_cylinder
+                                                       : nullptr;
         item.color = material ? times(r.color, material->color) : r.color;
         item.look = shader == Shader::Glow ? Look::Glow : shader == Shader::Unlit ? Look::Unlit : Look::Lit;
         item.blended = item.look == Look::Glow || item.color.a < 0.999f;
@@ -244,10 +258,13 @@ void SceneRenderer::gather(float dt) {
         item.model = glm::scale(glm::translate(r.object().world_matrix(), r.center), scale);
         glm::mat3 axes(item.model);
         float stretch = std::max({glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])});
-        item.center = Vec3(item.model * glm::vec4(mesh->center, 1));
-        item.radius = mesh->radius * stretch;
         item.mirrored = glm::determinant(axes) < 0;
-        m_items.push_back(item);
+        for (size_t part = 0; part < mesh_count; ++part) {
+            item.mesh = &meshes[part];
+            item.center = Vec3(item.model * glm::vec4(item.mesh->center, 1));
+            item.radius = item.mesh->radius * stretch;
+            m_items.push_back(item);
+        }
     }
 
     m_lights.clear();
@@ -455,6 +472,12 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
     const Vec3 forward = glm::normalize(eye_object.forward());
     const bool fog_on = settings && settings->fog && !camera.orthographic;
 
+    // Pixels a metre covers at one metre's distance (perspective) or anywhere (orthographic).
+    const float pixels_per_metre =
+        camera.orthographic
+            ? 0.5f * static_cast<float>(h) / std::max(camera.orthographicSize, 1e-4f)
+            : 0.5f * static_cast<float>(h) /
+                  std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
     // Which meshes this camera sees, in the order they are drawn.
     m_draws.clear();
     for (uint32_t i = 0; i < m_items.size(); ++i) {
@@ -464,9 +487,19 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
             ++m_counts.meshes_culled;
             continue;
         }
-        uint64_t key;
-        uint64_t shape = (uint64_t(it.look) << 17) | (uint64_t(it.mirrored) << 16) | it.mesh->id;
         float along = std::max(glm::dot(it.center - eye, forward), 0.0f);
+        // Smaller than a pixel across: its triangles would cost more than the dot they make.
+        if (it.radius * pixels_per_metre < kSmallestRadiusPx * (camera.orthographic ? 1.0f : along)) {
+            ++m_counts.meshes_culled;
+            continue;
+        }
+        // Round shapes far away: fewer triangles, the same outline to the pixel.
+        const GpuMesh* mesh =
+            it.coarse && it.radius * pixels_per_metre < kCoarseRadiusPx * (camera.orthographic ? 1.0f : along)
+                ? it.coarse
+                : it.mesh;
+        uint64_t key;
+        uint64_t shape = (uint64_t(it.look) << 17) | (uint64_t(it.mirrored) << 16) | mesh->id;
         if (!it.blended) {
             // Near to far within a shape, so the depth test turns away hidden pixels before they shade.
             key = (shape << 32) | float_bits(along);
@@ -474,7 +507,7 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
             // See-through and glow: far to near, after every opaque mesh.
             key = (uint64_t(1) << 63) | (uint64_t(~float_bits(along)) << 24) | shape;
         }
-        m_draws.push_back({key, i});
+        m_draws.push_back({key, i, mesh});
     }
     std::sort(m_draws.begin(), m_draws.end(), [](const Draw& a, const Draw& b) { return a.key < b.key; });
     m_counts.meshes_drawn += static_cast<int>(m_draws.size());
@@ -531,6 +564,7 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
         const GlProgram* current = nullptr;
         for (size_t k = begin; k < end;) {
             const Item& first = m_items[m_draws[k].item];
+            const GpuMesh& mesh = *m_draws[k].mesh;
             uint64_t shape = shape_of(m_draws[k].key);
             size_t stop = k + 1;
             // Blended draws keep their distance order: only neighbours of one shape share a draw.
@@ -548,20 +582,20 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
                 else
                     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             }
-            if (first.mesh->closed && !first.blended) {
+            if (mesh.closed && !first.blended) {
                 glEnable(GL_CULL_FACE);
                 // Outward faces wind clockwise on screen in the game's left-handed view.
                 glFrontFace(first.mirrored ? GL_CCW : GL_CW);
             } else {
                 glDisable(GL_CULL_FACE);
             }
-            glBindVertexArray(first.mesh->vao);
+            glBindVertexArray(mesh.vao);
             glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
             size_t offset = k * sizeof(Instance);
             for (GLuint a = 0; a < kInstanceAttribs; ++a)
                 glVertexAttribPointer(kInstanceAttrib + a, a < 5 ? 4 : 1, GL_FLOAT, GL_FALSE,
                                       sizeof(Instance), reinterpret_cast<void*>(offset + a * 16));
-            glDrawElementsInstanced(GL_TRIANGLES, first.mesh->index_count, GL_UNSIGNED_INT, nullptr,
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(stop - k));
             ++m_counts.draw_calls;
             k = stop;

@@ -64,13 +64,13 @@ private:
     };
     struct CustomEntry {
         std::weak_ptr<const Mesh> mesh;
-        GpuMesh gpu;
-        bool warned = false;
+        std::vector<GpuMesh> parts;  // a big mesh (a town's roads) in pieces, each culled on its own
     };
     enum class Look : uint8_t { Lit, Unlit, Glow };
     // A mesh renderer as this frame sees it, gathered once for all cameras.
     struct Item {
         const GpuMesh* mesh;
+        const GpuMesh* coarse;  // a cheaper version of the shape for far away, or null
         glm::mat4 model;
         Vec3 center;  // bounding sphere in the world
         float radius;
@@ -88,6 +88,7 @@ private:
     struct Draw {
         uint64_t key;
         uint32_t item;
+        const GpuMesh* mesh;  // the item's shape, or its coarser one when it looks small
     };
     struct LightData {
         Vec3 position, direction;
@@ -114,7 +115,8 @@ private:
 
     GpuMesh upload(const Geometry& g);
     void release(GpuMesh& m);
-    const GpuMesh* mesh_for(const MeshRenderer& r, Vec3& scale);
+    // The shape's GPU meshes (several for a big custom mesh; none when it cannot be drawn).
+    std::pair<const GpuMesh*, size_t> mesh_for(const MeshRenderer& r, Vec3& scale);
     void gather(float dt);
     void step_particles(float dt);
     void draw_camera(Camera& camera, const RenderSettings* settings);
@@ -127,6 +129,7 @@ private:
     bool m_ready = false;
     GlProgram m_lit, m_unlit, m_glow, m_sky, m_blur, m_copy;
     std::vector<GpuMesh> m_primitives;            // by MeshShape (Custom and Capsule unused)
+    GpuMesh m_coarse_sphere, m_coarse_cylinder;   // for shapes that look small
     std::unordered_map<int, GpuMesh> m_capsules;  // by height over width in hundredths
     std::unordered_map<const Mesh*, CustomEntry> m_custom;
     GLuint m_instance_vbo = 0;
