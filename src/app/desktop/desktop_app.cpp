@@ -12,6 +12,10 @@
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/gl.h"
 #include "app/desktop/gl_program.h"
+#include "app/desktop/audio_player.h"
+#include "app/desktop/input_feed.h"
+#include "app/desktop/inspector.h"
+#include "app/desktop/ui_painter.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/screenshot.h"
 #include "platform/engine.h"
@@ -21,13 +25,6 @@
 #include "platform/scene_manager.h"
 #include "scenes/scene_names.h"
 #include "scenes/scenes.h"
-
-// Integration points for the UI front end, which lands separately in this folder:
-//   ui_painter.h   UiPainter   draws the scenes' UI with ImGui over the 3D picture
-//   audio_player.h AudioPlayer plays the audio sources through OpenAL
-//   input_feed.h   InputFeed   turns SDL events into the game's input
-//   inspector.h    Inspector   the debug inspector
-// Each place that calls them below is marked "UI FRONT END:".
 
 namespace citybus {
 
@@ -188,9 +185,14 @@ int run_desktop(const DesktopOptions& options) {
         std::fprintf(stderr, "citybus: the renderer cannot start (see the log)\n");
         return 1;
     }
-    // UI FRONT END: UiPainter ui; ui.init(win.window, win.context);
-    // UI FRONT END: AudioPlayer audio; audio.init();
-    // UI FRONT END: InputFeed input; Inspector inspector;
+    UiPainter ui;
+    if (!ui.init(win.window, win.context)) engine.log().write("Desktop: the UI painter cannot start");
+    AudioPlayer audio;
+    audio.init();
+    InputFeed input;
+    input.set_window(win.window);
+    input.set_ui(&ui);
+    Inspector inspector;
 
     int width = options.width, height = options.height;
     auto refresh_size = [&] {
@@ -223,20 +225,20 @@ int run_desktop(const DesktopOptions& options) {
         double dt = fixed_time ? kFixedFrame : std::chrono::duration<double>(start - last).count();
         last = start;
 
-        // UI FRONT END: input.begin_frame();
+        input.begin_frame();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            // UI FRONT END: ui.handle_event(event); input.handle_event(event);
+            input.handle_event(event);  // the input model first, then the UI
             if (event.type == SDL_QUIT) running = false;
             if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_F11) {
                 bool full = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                 SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             }
-            // UI FRONT END: a key of the inspector's choosing calls inspector.toggle().
+            if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_F1) inspector.toggle();
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 refresh_size();
         }
-        // UI FRONT END: input.end_frame();
+        input.end_frame();
         if (!running) break;
 
         if (script) {
@@ -253,9 +255,11 @@ int run_desktop(const DesktopOptions& options) {
         if (closing_at && engine.time().time >= *closing_at) break;
 
         engine.frame(dt);
-        // UI FRONT END: audio.update(static_cast<float>(dt));
+        audio.update(static_cast<float>(dt));
         renderer.render(width, height, engine.time().delta_time);
-        // UI FRONT END: ui.new_frame(); inspector.draw(); ui.draw(width, height);
+        ui.new_frame();
+        inspector.draw();
+        ui.draw(width, height);
         ++frame;
 
         if (shooting && !script && ++frames_after_script >= options.frames) {
@@ -289,7 +293,8 @@ int run_desktop(const DesktopOptions& options) {
                     c.meshes_drawn, c.meshes_culled, c.draw_calls);
         std::fflush(stdout);
     }
-    // UI FRONT END: ui.shutdown(); audio.shutdown();
+    ui.shutdown();
+    audio.shutdown();
     renderer.shutdown();
     return exit_code;
 }
