@@ -216,7 +216,6 @@ TEST(EngineKey, KeyTurnsGreenWithinTwoSecondsAndStopSoundOnlyForARunningEngine) 
     BusBench b;
     VehicleController& car = *b.bus.controller;
     EngineStart& k = add_key(b);
-    AudioClip::add("engine_stop", 1);
     k.enginestopsound = b.engine.create_object("stopsound").add_component<AudioSource>();
     k.enginestopsound->clip = "engine_stop";
     b.seconds(3);

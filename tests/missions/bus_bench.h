@@ -10,8 +10,8 @@
 #include "missions/door_open.h"
 #include "missions/driver.h"
 #include "platform/animation/animator.h"
-#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/clip_names.h"
 #include "platform/kits/vehicle/vehicle_scene_manager.h"
 
 namespace citybus::testing {
@@ -26,8 +26,7 @@ struct BusDoors {
 };
 
 inline BusDoors fit_doors(Engine& e, TestBus& bus, int seats) {
-    AudioClip::add("door_open", 1.5f);
-    AudioClip::add("door_close", 1.5f);
+    register_game_clips();
     BusDoors d;
     SceneObject& root = *bus.root;
     d.body = &e.create_object("body", &root);
