@@ -58,6 +58,7 @@ inline BusDoors fit_doors(Engine& e, TestBus& bus, int seats) {
 class BusBench {
 public:
     explicit BusBench(Vec3 at = Vec3(0)) {
+        register_game_clips();
         make_ground(engine);
         bus = make_test_bus(engine, at);
         engine.create_object("vehicles").add_component<VehicleSceneManager>().activeVehicle = bus.controller;
