@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "missions/girlsitanim.h"
+#include "missions/npc.h"
 #include "missions/npcexit.h"
 #include "platform/animation/animator.h"
-#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/clip_names.h"
 
 namespace citybus::testing {
 namespace {
@@ -13,6 +14,48 @@ namespace {
 constexpr double kStep = 0.02;
 
 float heading(const SceneObject& o) { return o.euler_angles().y; }
+
+TEST(Passengers, FirstSetFlagWinsInTheOrderWalkIdleEnter) {
+    struct Case {
+        bool yuru, idle, enter;
+        const char* state;
+        bool yuru_after, idle_after, enter_after;
+    } cases[] = {
+        {true, true, false, "walk", true, false, false}, {false, true, true, "idle", false, true, false},
+        {true, false, true, "walk", true, false, false}, {false, false, true, "enterbus", false, false, true},
+        {true, true, true, "walk", true, false, false},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        SceneObject& p = e.create_object("passenger");
+        p.add_component<Animator>().controller = "passenger";
+        auto& n = p.add_component<npc>();
+        n.yuru = c.yuru;
+        n.idle = c.idle;
+        n.enter = c.enter;
+        e.frame(kStep);
+        EXPECT_EQ(p.get_component<Animator>()->current_state(), c.state);
+        EXPECT_EQ(n.yuru, c.yuru_after);
+        EXPECT_EQ(n.idle, c.idle_after);
+        EXPECT_EQ(n.enter, c.enter_after);
+    }
+}
+
+TEST(Passengers, WalkerTurnsToTheDoorAboutItsVerticalAxisOnly) {
+    Engine e;
+    SceneObject& door = e.create_object("door");
+    door.set_tag("frontdoor");
+    door.set_position({10, 3, 0});  // to the passenger's right, higher up
+    SceneObject& p = e.create_object("passenger");
+    p.add_component<Animator>().controller = "passenger";
+    p.add_component<npc>().yuru = true;
+    e.frame(kStep);
+    EXPECT_NEAR(heading(p), 90, 1e-3);
+    EXPECT_NEAR(p.euler_angles().x, 0, 1e-3);
+    for (int i = 0; i < 50; ++i) e.frame(kStep);
+    EXPECT_NEAR(p.position().x, 1.4f, 0.05f);  // carried by the walk's own motion
+    EXPECT_NEAR(p.position().y, 0, 1e-4);
+}
 
 // Leaves facing the world's forward direction, faces the rear-look point from 0.2 s, walks from 1 s
 // and is gone at 6 s.
@@ -52,8 +95,7 @@ TEST(Passengers, LeavingPassengerTimeline) {
 }
 
 TEST(Passengers, CompanionAnimatesEvery20sAndSpeaksEvery30s) {
-    AudioClip::add("voice1", 1);
-    AudioClip::add("voice2", 1);
+    register_game_clips();
     Engine e;
     e.create_object("listener").add_component<AudioListener>();
     SceneObject& girl = e.create_object("girl");
