@@ -13,6 +13,7 @@ namespace {
 class AudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        AudioClip::remove_all();  // the clip registry lasts the process; start from none
         AudioClip::add("door", 0.5f);
         AudioClip::add("engine", 0.5f, true);
         engine.create_object("ears").add_component<AudioListener>();
