@@ -126,12 +126,17 @@ TEST_P(CityLayoutTest, EachStartMarkerIsAShortDriveBeforeItsStop) {
         // Outside the stop's 16 m by 6 m area.
         const Vec3 local = glm::inverse(L.stop_rotation) * (L.spawn_position - L.stop_position);
         EXPECT_TRUE(std::abs(local.z) > 8 || std::abs(local.x) > 3) << local.x << " " << local.z;
-        // The task trigger holds a bus of any length at the start marker and at the stop.
-        for (const auto& [at, rotation] :
-             {std::pair{L.spawn_position, L.spawn_rotation}, std::pair{L.stop_position, L.stop_rotation}})
-            for (float z : {kBusFront, kBusLongestRear})
-                for (float x : {-kBusHalfWidth, kBusHalfWidth})
-                    EXPECT_TRUE(L.trigger.contains(at + rotation * Vec3(x, 1, z))) << x << " " << z;
+        // One trigger holds a bus of any length at the start marker, the other at the stop, and
+        // neither reaches the other's bus.
+        for (float z : {kBusFront, kBusLongestRear})
+            for (float x : {-kBusHalfWidth, kBusHalfWidth}) {
+                const Vec3 at_start = L.spawn_position + L.spawn_rotation * Vec3(x, 1, z);
+                const Vec3 at_stop = L.stop_position + L.stop_rotation * Vec3(x, 1, z);
+                EXPECT_TRUE(L.trigger.contains(at_start)) << x << " " << z;
+                EXPECT_TRUE(L.stop_trigger.contains(at_stop)) << x << " " << z;
+                EXPECT_FALSE(L.trigger.contains(at_stop)) << x << " " << z;
+                EXPECT_FALSE(L.stop_trigger.contains(at_start)) << x << " " << z;
+            }
     }
 }
 
@@ -185,6 +190,7 @@ TEST_P(CityLayoutTest, PassengersHaveRoomToWaitBesideTheFrontDoor) {
             for (const PropLayout& p : level) {
                 EXPECT_FALSE(L.waiting_area.contains(p.position, 1));
                 EXPECT_FALSE(L.trigger.contains(p.position + Vec3(0, 0.5f, 0), 2)) << prop_kind_name(p.kind);
+                EXPECT_FALSE(L.stop_trigger.contains(p.position + Vec3(0, 0.5f, 0), 2)) << prop_kind_name(p.kind);
             }
     }
 }

@@ -76,9 +76,15 @@ TEST_F(GameplayWorldTest, TheSceneHoldsTheLocationsStationsLayoutsAndBuses) {
         auto* volume = city.task_triggers[n]->get_component<BoxCollider>();
         ASSERT_TRUE(volume);
         EXPECT_TRUE(volume->isTrigger);
-        for (const Ref<SceneObject>& point : {city.spawn_points[n], city.stop_points[n]})
-            for (float z : {kBusFront, kBusLongestRear})
-                EXPECT_TRUE(box_contains(*volume, point->transform_point({0, 1.5f, z})));
+        for (float z : {kBusFront, kBusLongestRear})
+            EXPECT_TRUE(box_contains(*volume, city.spawn_points[n]->transform_point({0, 1.5f, z})));
+        EXPECT_EQ(city.stop_triggers[n]->name(), "StopTrigger" + k);
+        EXPECT_EQ(city.stop_triggers[n]->parent(), city.job_triggers.get());
+        auto* at_stop = city.stop_triggers[n]->get_component<BoxCollider>();
+        ASSERT_TRUE(at_stop);
+        EXPECT_TRUE(at_stop->isTrigger);
+        for (float z : {kBusFront, kBusLongestRear})
+            EXPECT_TRUE(box_contains(*at_stop, city.stop_points[n]->transform_point({0, 1.5f, z})));
     }
     EXPECT_EQ(city.job_triggers->name(), "JobTriggers");
 

@@ -343,6 +343,10 @@ BuildSteps build_city(const CityLayout& layout, CityParts& out) {
             object_at(job_triggers, "TaskTrigger" + n, L.trigger.center, L.trigger.rotation);
         solid(trigger, L.trigger.size, Vec3(0), true);
         out.task_triggers.push_back(trigger);
+        SceneObject& at_stop =
+            object_at(job_triggers, "StopTrigger" + n, L.stop_trigger.center, L.stop_trigger.rotation);
+        solid(at_stop, L.stop_trigger.size, Vec3(0), true);
+        out.stop_triggers.push_back(at_stop);
         bus_stop(stops, L);
     }
     tick(kObjectsPerStep / 2);

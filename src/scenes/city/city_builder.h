@@ -37,7 +37,8 @@ struct CityParts {
     // "JobTriggers" (MissionSystem.jobtriggers) holding "TaskTrigger<n>", each a trigger volume over
     // its location's start marker and stop point.
     Ref<SceneObject> job_triggers;
-    std::vector<Ref<SceneObject>> task_triggers;
+    std::vector<Ref<SceneObject>> task_triggers;  // "TaskTrigger<n>": around start marker n
+    std::vector<Ref<SceneObject>> stop_triggers;  // "StopTrigger<n>": around stop point n
     // "WaitingArea<n>": the sidewalk beside a parked bus's front door, facing the same way as the stop
     // point; the passengers of a stop wait here (stop_waiting_spot() in the stop point's frame).
     std::vector<Ref<SceneObject>> waiting_areas;

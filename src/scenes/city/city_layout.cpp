@@ -404,12 +404,17 @@ LocationLayout lay_location(const CityMap& map, const std::vector<RoadShape>& ro
     L.spawn_position = stop.point(-loc.before, r.half_width - lane / 2);
     L.spawn_rotation = facing(stop.forward(-loc.before));
 
-    std::vector<Vec3> cover;
-    for (float du = -loc.before + kBusLongestRear - 2; du <= kBusFront + 2.01f; du += 2) {
-        cover.push_back(stop.point(du, -0.5f));
-        cover.push_back(stop.point(du, stop.kerb(du) + 0.6f));
-    }
-    L.trigger = box_around(cover, glm::normalize(stop.forward(0) + stop.forward(-loc.before)), 0, 6);
+    // A bus of any length standing at `at` (metres along the road from the stop), lane to kerb.
+    auto cover_at = [&](float at) {
+        std::vector<Vec3> cover;
+        for (float du = at + kBusLongestRear - 2; du <= at + kBusFront + 2.01f; du += 2) {
+            cover.push_back(stop.point(du, -0.5f));
+            cover.push_back(stop.point(du, stop.kerb(du) + 0.6f));
+        }
+        return cover;
+    };
+    L.trigger = box_around(cover_at(-loc.before), stop.forward(-loc.before), 0, 6);
+    L.stop_trigger = box_around(cover_at(0), stop.forward(0), 0, 6);
 
     const float kh = map.kerb_height;
     for (int i = 0; i < kWaitingSpots; ++i)

@@ -105,8 +105,11 @@ struct LocationLayout {
     Quat spawn_rotation{1, 0, 0, 0};
     Vec3 forward{0, 0, 1};     // the driving direction at the stop
     float start_distance = 0;  // along the road from the start marker to the stop point
-    // Covers the start marker and the stop point with a bus on each.
+    // Covers the start marker with a bus on it: arriving there opens the board.
     OrientedBox trigger;
+    // Covers the stop point with a bus on it: a bus paid off there tells the board where it is,
+    // without closing the result panel.
+    OrientedBox stop_trigger;
     // The sidewalk beside the front door of a parked bus: kept free of street furniture.
     OrientedBox waiting_area;
     std::vector<Vec3> waiting_spots;  // world positions, kWaitingSpots of them
