@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/autoplay.h"
 #include "app/script.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
@@ -80,6 +81,24 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
     // A build without the startup scene runs on in an empty world; the scene manager logs the miss.
     auto load_first_scene = [&] { engine.scenes().load_now(first_scene); };
     const double dt = 1.0 / options.fps;
+
+    if (options.autoplay > 0) {
+        // Plays from the startup scene; stops once every job is paid or one cannot be.
+        load_first_scene();
+        Autoplay play(options.autoplay, out);
+        for (;;) {
+            Autoplay::Status s = play.step(engine);
+            if (s == Autoplay::Status::Done) break;
+            if (s == Autoplay::Status::Failed) {
+                out.flush();
+                err << play.failure() << "\n";
+                return kExitFailed;
+            }
+            engine.frame(dt);
+        }
+        out.flush();
+        return kExitOk;
+    }
 
     if (script) {
         ScriptRunner runner(std::move(*script), load_first_scene);

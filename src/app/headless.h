@@ -21,6 +21,7 @@ struct HeadlessOptions {
     std::string scene;              // empty: the startup scene
     std::string script_path;        // empty: no script
     std::optional<std::string> script_source;  // the script's text itself (instead of reading script_path)
+    int autoplay = 0;  // play this many whole jobs by itself (instead of a script)
 };
 
 using SceneRegistration = std::function<void(SceneManager&)>;

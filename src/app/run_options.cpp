@@ -48,6 +48,10 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, RunOpti
     app.add_option("--scene", options.run.scene, "Load this scene instead of the startup scene");
     app.add_option("--script", options.run.script_path, "Run this script of commands and expectations")
         ->check(CLI::ExistingFile);
+    app.add_option("--autoplay", options.run.autoplay,
+                   "Play N whole jobs by itself from the startup scene (headless)")
+        ->check(CLI::Range(1, 100000))
+        ->excludes("--script");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

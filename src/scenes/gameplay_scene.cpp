@@ -1,13 +1,20 @@
+#include "scenes/gameplay_missions.h"
 #include "scenes/gameplay_parts.h"
+#include "scenes/gameplay_ui.h"
 #include "scenes/scenes.h"
 #include "state/level_manager.h"
 
 namespace citybus {
 
+// The driving scene: the city and the buses, the interface, the jobs, the level layouts.
 BuildSteps build_gameplay_scene() {
     GameplayWorld world;
     BuildSteps steps = build_city_and_buses(world);
-    while (steps.step()) co_yield 0.95f * steps.progress();
+    while (steps.step()) co_yield 0.9f * steps.progress();
+
+    GamePlayUi ui = build_gameplay_ui();
+    co_yield 0.95f;
+    build_gameplay_missions(world, ui);
 
     SceneObject& levels = engine().create_object("LevelManager");
     auto& manager = levels.add_component<LevelManager>();

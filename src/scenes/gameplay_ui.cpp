@@ -77,8 +77,10 @@ void build_driving_panel(GamePlayUi& out, MenuCanvas& menu, SceneObject& eventsy
     out.fuelvaluetex =
         ui::text(fuel.object(), "FuelPercent", "%100", "r", 10, 0, 64, 40, 24, Color::white(), "right");
 
-    // Distance to the destination, top centre.
-    Image& dist = ui::image(drive, "Distance", "t", 0, 20, 380, 56, ui::kPanel);
+    // Distance to the destination, top centre, on a canvas of its own: the route line finds the label
+    // by its tag while the board is open and the driving panel is hidden.
+    SceneObject& always = ui::canvas("distancecanvas", 1);
+    Image& dist = ui::image(always, "Distance", "t", 0, 20, 380, 56, ui::kPanel);
     Text& disttex = ui::text(dist.object(), "disttex", "到达目的地!", "fill", 0, 0, 0, 0, 30, ui::kAccent);
     disttex.object().set_tag("disttex");
     out.disttex = disttex;
@@ -172,8 +174,11 @@ void build_mission_board(GamePlayUi& out, MenuCanvas& menu) {
     close.bind(menu, "newmissionclose");
     out.missionclose = close;
 
-    SceneObject& jobs = ui::rect(panel, "newmissionui", "fill", 0, 0, 0, 0);
-    out.newmissionui = jobs;
+    // The new-job ribbon: shown when the board comes back after a job ("next"), hidden otherwise.
+    Image& ribbon = ui::image(panel, "newmissionui", "t", 0, -22, 360, 40, ui::kAccent);
+    ui::text(ribbon.object(), "Text", "Job done! Next passengers:", "fill", 0, 0, 0, 0, 22, kInk);
+    out.newmissionui = ribbon.object();
+    SceneObject& jobs = ui::rect(panel, "Jobs", "fill", 0, 0, 0, 0);
     ui::text(jobs, "DestinationHead", "Destination", "tl", 44, 92, 280, 32, 20, kMuted, "left");
     ui::text(jobs, "DistanceHead", "Distance", "tl", 330, 92, 160, 32, 20, kMuted, "left");
     ui::text(jobs, "PayHead", "Pay", "tl", 500, 92, 120, 32, 20, kMuted, "left");

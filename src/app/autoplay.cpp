@@ -1,0 +1,213 @@
+#include "app/autoplay.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "app/autopilot.h"
+#include "garage/menu_manager.h"
+#include "hud/menu_canvas.h"
+#include "missions/finish_canvas.h"
+#include "missions/jobtrigger.h"
+#include "missions/mission_system.h"
+#include "platform/engine.h"
+#include "platform/kits/vehicle/dashboard_button.h"
+#include "platform/kits/vehicle/vehicle_controller.h"
+#include "platform/navigation/navigation_system.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene_manager.h"
+#include "platform/ui/ui.h"
+#include "scenes/scene_names.h"
+#include "state/save_keys.h"
+
+namespace citybus {
+
+namespace {
+
+// How long each phase may take, in seconds of game time, before the run gives up.
+constexpr double kLoadLimit = 60;
+constexpr double kDriveLimit = 400;
+constexpr double kBoardingLimit = 90;
+
+// The live button whose click runs `op` on a component of type T.
+template <class T>
+Button* button_for(Engine& e, const char* op) {
+    for (Button* b : e.find_all<Button>())
+        for (const UiBinding& bind : b->onClick)
+            if (bind.op == op && bind.target && bind.target->type().is_a(T::static_type())) return b;
+    return nullptr;
+}
+
+bool frozen(const VehicleController& bus) {
+    Rigidbody* body = bus.rigidbody();
+    return body && body->constraints != RigidbodyConstraints::None;
+}
+
+}  // namespace
+
+Autoplay::Autoplay(int jobs, std::ostream& out) : m_jobs(jobs), m_out(out) {}
+Autoplay::~Autoplay() = default;
+
+Autoplay::Status Autoplay::fail(Engine& engine, const std::string& why) {
+    if (m_pilot) m_pilot->release();
+    char at[32];
+    std::snprintf(at, sizeof at, " (at %.2f s)", engine.time().time);
+    m_failure = "autoplay: job " + std::to_string(m_paid + 1) + ": " + why + at;
+    return Status::Failed;
+}
+
+void Autoplay::enter(Engine& engine, Phase phase) {
+    m_phase = phase;
+    m_phase_started = engine.time().time;
+}
+
+Autoplay::Status Autoplay::step(Engine& e) {
+    const double in_phase = e.time().time - m_phase_started;
+    const std::string scene = e.scenes().active_scene_name();
+
+    if (m_phase == Phase::Garage) {
+        if (scene == kGarageScene && !e.scenes().loading()) {
+            MenuManager* menu = e.find<MenuManager>();
+            // Once the garage has set itself up (it finds the scene loader when it starts).
+            if (menu && menu->levelcode && !menu->levels.empty() && menu->levels[0]) {
+                if (!menu->levels[0]->click()) return fail(e, "the garage's level 1 button did not take the click");
+                enter(e, Phase::Board);
+            }
+        } else if (in_phase > kLoadLimit) {
+            return fail(e, "the garage did not open (scene \"" + scene + "\")");
+        }
+        return Status::Playing;
+    }
+
+    if (scene != kGamePlayScene || e.scenes().loading()) {
+        if (in_phase > kLoadLimit) return fail(e, "\"GamePlay\" did not open (scene \"" + scene + "\")");
+        return Status::Playing;
+    }
+    MissionSystem* board = e.find<MissionSystem>();
+    MenuCanvas* menu = e.find<MenuCanvas>();
+    if (!board || !menu) return fail(e, "the driving scene has no mission board or menu");
+    SceneObject* bus_object = board->SelectCar.get();
+    VehicleController* bus = bus_object ? bus_object->get_component<VehicleController>() : nullptr;
+
+    switch (m_phase) {
+        case Phase::Garage:
+            break;
+        case Phase::Board: {
+            // The board shows at the start (the bus stands in its location's task trigger) and 3 s
+            // after "next".
+            bool shown = menu->missioncanvas && menu->missioncanvas->active_in_hierarchy();
+            if (!shown || !bus || board->missionactive) {
+                if (in_phase > kLoadLimit) return fail(e, "the mission board did not show");
+                return Status::Playing;
+            }
+            // Vary the job: the first, second, ... in turn.
+            const int k = m_paid % 5 + 1;
+            const std::string op = "job" + std::to_string(k);
+            Button* job = button_for<MissionSystem>(e, op.c_str());
+            if (!job) return fail(e, "the board has no button for " + op);
+            // UI input pauses for a second whenever the driving panel shows: tap once it listens.
+            if (!job->accepts_input()) {
+                if (in_phase > kLoadLimit) return fail(e, "the button of " + op + " never took input");
+                return Status::Playing;
+            }
+            m_wallet_before = e.save().get_int(keys::money);
+            if (!job->click() || !board->missionactive)
+                return fail(e, "the button of " + op + " did not start the job");
+            enter(e, Phase::EngineStart);
+            return Status::Playing;
+        }
+        case Phase::EngineStart: {
+            if (!bus) return fail(e, "the board lost its bus");
+            // The spawn hold pins the bus for a second after the choice.
+            if (board->spawnactive) return Status::Playing;
+            if (!bus->engineRunning && !bus->engineStarting) {
+                DashboardButton* key = e.find<DashboardButton>();
+                if (!key || !key->live()) return fail(e, "no engine key to press");
+                key->press();
+            }
+            if (bus->engineRunning) {
+                jobtrigger* stop = e.find<jobtrigger>();
+                NavMesh* mesh = e.system<NavigationSystem>().mesh();
+                if (!stop) return fail(e, "no pick-up stop after choosing the job");
+                if (!mesh) return fail(e, "no navigation mesh");
+                m_pilot = std::make_unique<Autopilot>(*bus, *mesh);
+                if (!m_pilot->set_target(stop->object().position(), stop->object().rotation()))
+                    return fail(e, "no road to the pick-up stop, " + m_pilot->describe());
+                enter(e, Phase::ToStop);
+            } else if (in_phase > 10) {
+                return fail(e, "the engine did not start");
+            }
+            return Status::Playing;
+        }
+        case Phase::ToStop: {
+            // Parked: the stop holds the bus and the passengers start boarding.
+            if (frozen(*bus)) {
+                m_pilot->release();
+                enter(e, Phase::Boarding);
+                return Status::Playing;
+            }
+            if (m_pilot->update(e.time().delta_time) == Autopilot::State::Arrived && in_phase > 1) {
+                // Standing on the stop point but not held: wait a moment for the sensors.
+                if (in_phase > kDriveLimit) return fail(e, "stood on the stop without being parked");
+            }
+            if (in_phase > kDriveLimit) return fail(e, "did not reach the pick-up stop, " + m_pilot->describe());
+            return Status::Playing;
+        }
+        case Phase::Boarding: {
+            // Boarding ends with missionstarted; the stop frees the bus at the same moment.
+            if (board->missionstarted && !frozen(*bus) && bus->engineRunning) {
+                SceneObject* target = board->FinishObject.get();
+                NavMesh* mesh = e.system<NavigationSystem>().mesh();
+                if (!target || !mesh) return fail(e, "no destination to drive to");
+                m_pilot = std::make_unique<Autopilot>(*bus, *mesh);
+                if (!m_pilot->set_target(target->position(), target->rotation()))
+                    return fail(e, "no road to the destination, " + m_pilot->describe());
+                enter(e, Phase::ToDestination);
+            } else if (in_phase > kBoardingLimit) {
+                return fail(e, "the passengers did not board");
+            }
+            return Status::Playing;
+        }
+        case Phase::ToDestination: {
+            if (frozen(*bus)) {
+                m_pilot->release();
+                enter(e, Phase::Result);
+                return Status::Playing;
+            }
+            m_pilot->update(e.time().delta_time);
+            if (in_phase > kDriveLimit) return fail(e, "did not reach the destination, " + m_pilot->describe());
+            return Status::Playing;
+        }
+        case Phase::Result: {
+            if (!m_noted) {
+                bool shown = menu->finishcanvas && menu->finishcanvas->active_in_hierarchy();
+                if (!shown) {
+                    if (in_phase > kBoardingLimit) return fail(e, "the result panel did not open");
+                    return Status::Playing;
+                }
+                FinishCanvas* result = e.find<FinishCanvas>();
+                const int pay = result ? result->money : 0;
+                const int wallet = e.save().get_int(keys::money);
+                if (wallet - m_wallet_before != pay)
+                    return fail(e, "the wallet grew by " + std::to_string(wallet - m_wallet_before) +
+                                       " for a pay of " + std::to_string(pay));
+                ++m_paid;
+                m_noted = true;
+                m_out << "job " << m_paid << ": pay " << pay << ", wallet " << wallet << std::endl;
+                if (m_paid >= m_jobs) return Status::Done;
+            }
+            Button* next = button_for<MenuCanvas>(e, "next");
+            if (!next) return fail(e, "the result panel has no next button");
+            if (!next->accepts_input()) {
+                if (in_phase > kBoardingLimit) return fail(e, "the result panel's next button never took input");
+                return Status::Playing;
+            }
+            if (!next->click()) return fail(e, "the result panel's next button did not take the click");
+            m_noted = false;
+            enter(e, Phase::Board);
+            return Status::Playing;
+        }
+    }
+    return Status::Playing;
+}
+
+}  // namespace citybus

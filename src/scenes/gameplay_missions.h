@@ -1,0 +1,35 @@
+#pragma once
+// The driving scene's jobs: the board and the bus spawner, the pick-up stop template with its waiting
+// passengers, the destination with its leaving passengers, the shared references, the engine key and
+// cruise control, the route and guide lines, the passenger and map cameras, and what each bus needs
+// to carry a job (doors, driver, companion). Built on the city, the buses and the interface.
+
+#include "missions/car_manager.h"
+#include "missions/finish.h"
+#include "missions/finish_canvas.h"
+#include "missions/mission_system.h"
+#include "scenes/gameplay_parts.h"
+#include "scenes/gameplay_ui.h"
+
+namespace citybus {
+
+struct GameplayMissions {
+    Ref<MissionSystem> board;
+    Ref<CarManager> spawner;
+    Ref<SceneObject> stop_template;  // the pick-up stop (jobtrigger)
+    Ref<SceneObject> destination;    // tagged "Finish"
+    Ref<Finish> finish;
+    Ref<FinishCanvas> result;
+    Ref<SceneObject> route_line;  // tagged "linerenderer"
+};
+
+// Waiting and leaving passengers of a job.
+inline constexpr int kBoardingPassengers = 4;
+inline constexpr int kLeavingPassengers = 3;
+// Layers the map camera shows: the route and guide lines, and the map's roads and icons.
+inline constexpr int kMapLineLayer = 10;
+inline constexpr int kMapLayer = 11;
+
+GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui);
+
+}  // namespace citybus
