@@ -1,0 +1,89 @@
+// The headless autoplay plays whole jobs from the startup scene: one line per paid job, each job's
+// pay landing in the wallet, from every start location the seed can draw.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace citybus {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlayRun {
+    int code;
+    std::string out, err;
+};
+
+PlayRun autoplay(const fs::path& data, int jobs, int seed) {
+    fs::path out = data / "out", err = data / "err";
+    std::string cmd = std::string("'") + CITYBUS_EXE + "' --headless --data-dir '" + data.string() +
+                      "' --autoplay " + std::to_string(jobs) + " --seed " + std::to_string(seed) + " >'" +
+                      out.string() + "' 2>'" + err.string() + "'";
+    int status = std::system(cmd.c_str());
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(out), read(err)};
+}
+
+// The paid jobs a run printed, checked against each other: numbered from 1, each wallet the one
+// before plus the pay. Gives the last wallet.
+int check_jobs(const std::string& out, int jobs, int wallet) {
+    const std::regex line(R"(^job (\d+): pay (\d+), wallet (-?\d+)$)");
+    std::istringstream lines(out);
+    int seen = 0;
+    for (std::string l; std::getline(lines, l);) {
+        std::smatch m;
+        if (!std::regex_match(l, m, line)) continue;
+        ++seen;
+        EXPECT_EQ(std::stoi(m[1]), seen) << l;
+        int pay = std::stoi(m[2]);
+        EXPECT_GT(pay, 0) << l;
+        EXPECT_EQ(std::stoi(m[3]), wallet + pay) << l;
+        wallet += pay;
+    }
+    EXPECT_EQ(seen, jobs) << out;
+    return wallet;
+}
+
+class AutoplaySeed : public ::testing::TestWithParam<int> {};
+
+// Seeds 2, 8, 1, 4, 5 and 3 draw the start locations 0 to 5.
+TEST_P(AutoplaySeed, PlaysThreeJobsFromAFreshInstall) {
+    fs::path data = fs::temp_directory_path() / ("citybus-autoplay-" + std::to_string(::getpid()) + "-" +
+                                                 std::to_string(GetParam()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    PlayRun r = autoplay(data, 3, GetParam());
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    check_jobs(r.out, 3, 5000);  // the first-run grant, then three payouts
+    fs::remove_all(data);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartLocations, AutoplaySeed, ::testing::Values(2, 8, 1, 4, 5, 3));
+
+TEST(Autoplay, GoesOnFromAnExistingStore) {
+    fs::path data = fs::temp_directory_path() / ("citybus-autoplay-again-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    PlayRun first = autoplay(data, 1, 6);
+    ASSERT_EQ(first.code, 0) << first.err;
+    int wallet = check_jobs(first.out, 1, 5000);
+    PlayRun second = autoplay(data, 2, 7);
+    EXPECT_EQ(second.code, 0) << second.err;
+    check_jobs(second.out, 2, wallet);
+    fs::remove_all(data);
+}
+
+}  // namespace
+}  // namespace citybus
