@@ -4,6 +4,7 @@
 
 #include "bus/cruisecontrol.h"
 #include "bus/engine_start.h"
+#include "hud/kapat.h"
 #include "hud/oneable.h"
 #include "missions/col1trigger.h"
 #include "missions/col2trigger.h"
@@ -314,6 +315,14 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
         hide.target = ui.doublepay->object();
         ui.doublepay->bind(hide, "hide");
         result_panel.add_component<oneable>().acilcak = ui.doublepay->object();
+        // A flash over the panel for a second after the pay is doubled.
+        SceneObject& flash = ui::image(result_panel, "DoubledFlash", "c", 0, -150, 360, 60, ui::kAccent).object();
+        ui::text(flash, "Text", "Pay doubled!", "fill", 0, 0, 0, 0, 30, {0.1f, 0.12f, 0.16f, 1});
+        flash.add_component<kapat>();
+        flash.set_active(false);
+        auto& show = flash.add_component<PanelSwitch>();
+        show.target = flash;
+        ui.doublepay->bind(show, "show");
     }
     make("LevelProgress").add_component<LevelProgress>();
 
