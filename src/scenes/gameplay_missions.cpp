@@ -26,6 +26,7 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "scenes/city/city_layout.h"
 #include "scenes/panel_switch.h"
@@ -191,7 +192,7 @@ void fit_bus(const BusParts& bus) {
     mc.depth = 5;
     mc.clearFlags = CameraClear::SolidColor;
     mc.clearColor = {0.12f, 0.14f, 0.16f, 1};
-    mc.viewport = {0.795f, 0.31f, 0.19f, 0.29f};
+    mc.viewport = {0.795f, 0.45f, 0.19f, 0.24f};
     SceneObject& icon = make("MapIcon", &root, {0, -6, 0});
     icon.set_layer(kMapLayer);
     draw(icon, MeshShape::Box, {7, 0.3f, 14}, {1, 0.85f, 0.1f, 1});
@@ -199,6 +200,8 @@ void fit_bus(const BusParts& bus) {
 
 // The roads again, flat and below the ground, on the map layer: what the map camera draws.
 void build_map_roads(const CityParts& city) {
+    // Drawn flat, without the sun's shading.
+    if (auto m = Material::get("map")) m->shader = "unlit";
     SceneObject& map = make("MapRoads", nullptr, {0, -8, 0});
     std::vector<MeshRenderer*> roads;
     if (city.roads) city.roads->get_components_in_children(roads);
@@ -210,10 +213,14 @@ void build_map_roads(const CityParts& city) {
         piece.set_pose(r->object().position() + Vec3(0, -8, 0), r->object().rotation());
         auto& copy = piece.add_component<MeshRenderer>();
         copy.shape = r->shape;
-        copy.mesh = r->mesh;
+        auto flat = std::make_shared<Mesh>();
+        flat->vertices = r->mesh->vertices;
+        flat->indices = r->mesh->indices;
+        copy.mesh = flat;
         copy.size = r->size;
         copy.center = r->center;
-        copy.color = {0.55f, 0.58f, 0.62f, 1};
+        copy.color = {0.72f, 0.75f, 0.8f, 1};
+        copy.material = "map";
     }
 }
 
@@ -242,8 +249,8 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
     gm.otobusbildirses = sound(make("Announcement", &shared), "chime");
 
     SceneObject& drive = *ui.drivecanvas;
-    Button& cruise_button = ui::button(drive, "CruiseButton", "CRUISE", "br", 250, 230, 130, 56, ui::kButton, 20);
-    SceneObject& held = ui::text(drive, "TargetSpeed", "", "br", 250, 290, 130, 30, 22).object();
+    Button& cruise_button = ui::button(drive, "CruiseButton", "CRUISE", "bl", 30, 200, 130, 56, ui::kButton, 20);
+    SceneObject& held = ui::text(drive, "TargetSpeed", "", "bl", 170, 210, 90, 36, 26).object();
     SceneObject& slow = ui::text(drive, "LowSpeed", "Too slow for cruise", "b", 0, 200, 360, 34, 24, {1, 0.4f, 0.3f, 1}).object();
     auto& cruise = make("CruiseControl").add_component<cruisecontrol>();
     cruise.scenecode = scene_manager;
