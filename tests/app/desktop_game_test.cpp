@@ -1,10 +1,5 @@
 // The desktop game as the player starts it: `citybus` under Xvfb, from the startup scene, with
 // --screenshot and --bench-frames. Skipped where there is no xvfb-run.
-//
-// Still to come here, once the UI painter draws the scenes' UI and "GamePlay" has its board and HUD:
-// extend ScriptDrivesTheWindowFromTheStartupSceneIntoGamePlay to open the board, and check the
-// board's five job rows and the HUD's fuel bar in its screenshot, sampled like the regions of the
-// renderer's tests.
 #if CITYBUS_HAS_DESKTOP
 
 #include <gtest/gtest.h>
@@ -22,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Picture;
+using testing_support::Rgb;
 
 class DesktopGame : public ::testing::Test {
 protected:
@@ -87,6 +83,42 @@ TEST_F(DesktopGame, ScriptDrivesTheWindowFromTheStartupSceneIntoGamePlay) {
     EXPECT_EQ(game("--script " + script.string() + " --screenshot " + png.string()), 1) << output;
     EXPECT_NE(output.find("script:2: "), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(png));
+}
+
+// From the startup scene through the garage's level 1 button into "GamePlay": the garage's level
+// list, the board that opens at the bus's location with its five job rows, and the driving panel
+// with the fuel bar once the board is closed, each sampled where the layout puts it.
+TEST_F(DesktopGame, TheGarageTheBoardAndTheDrivingPanelShow) {
+    need_x();
+    const Rgb level_blue{0.18, 0.42, 0.78}, go_green{0.2, 0.66, 0.34}, fuel_green{0.545, 1, 0};
+    fs::path script = m_dir / "play.txt";
+
+    std::ofstream(script) << "wait 3\nexpect-scene Garage\n";
+    Picture garage = shot("--seed 2 --script " + script.string(), 5);
+    ASSERT_TRUE(garage.ok()) << output;
+    EXPECT_GT(garage.spread(), 0.05);
+    // Level 1's button (open) in the grid's top-left corner, level 2's beside it (locked, dimmed).
+    EXPECT_GT(garage.count_near(level_blue, 0.08, 240, 270, 120, 50), 3000);
+    EXPECT_LT(garage.count_near(level_blue, 0.08, 408, 270, 120, 50), 100);
+
+    std::ofstream(script) << "wait 3\nclick MenuManager.levels[0]\nwait 4\nexpect-scene GamePlay\n"
+                             "expect MenuCanvas.missioncanvas.activeSelf true\n";
+    Picture board = shot("--seed 2 --script " + script.string(), 5);
+    ASSERT_TRUE(board.ok()) << output;
+    EXPECT_GT(board.spread(), 0.05);
+    // Five rows, each with its green "Take job" button at the right end.
+    for (int k = 0; k < 5; ++k)
+        EXPECT_GT(board.count_near(go_green, 0.08, 875, 225 + 82 * k, 135, 40), 2500) << "job row " << k + 1;
+    // Below the last row the board's panel ends.
+    EXPECT_LT(board.count_near(go_green, 0.08, 875, 650, 135, 40), 50);
+
+    std::ofstream(script) << "wait 3\nclick MenuManager.levels[0]\nwait 4\n"
+                             "press MenuCanvas.newmissionclose\nwait 1.5\n";
+    Picture driving = shot("--seed 2 --script " + script.string(), 5);
+    ASSERT_TRUE(driving.ok()) << output;
+    // The fuel bar, full, top-left; no board rows any more.
+    EXPECT_GT(driving.count_near(fuel_green, 0.1, 84, 44, 186, 16), 2000);
+    EXPECT_LT(driving.count_near(go_green, 0.08, 875, 225, 135, 40), 50);
 }
 
 TEST_F(DesktopGame, WithoutHeadlessTheWindowRunsTheGivenSecondsAndCloses) {
