@@ -56,6 +56,20 @@ int check_jobs(const std::string& out, int jobs, int wallet) {
     return wallet;
 }
 
+// The garage as the next start shows it, checked by a script on the same store.
+PlayRun garage_check(const fs::path& data, const std::string& expectations) {
+    fs::path script = data / "garage.script";
+    std::ofstream(script) << "wait 3\nexpect-scene Garage\n" << expectations;
+    fs::path out = data / "out", err = data / "err";
+    std::string cmd = std::string("'") + CITYBUS_EXE + "' --headless --data-dir '" + data.string() +
+                      "' --script '" + script.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(err);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", s.str()};
+}
+
 class AutoplaySeed : public ::testing::TestWithParam<int> {};
 
 // Seeds 2, 8, 1, 4, 5 and 3 draw the start locations 0 to 5.
@@ -67,6 +81,13 @@ TEST_P(AutoplaySeed, PlaysThreeJobsFromAFreshInstall) {
     PlayRun r = autoplay(data, 3, GetParam());
     EXPECT_EQ(r.code, 0) << r.err << r.out;
     check_jobs(r.out, 3, 5000);  // the first-run grant, then three payouts
+    // Three jobs paid in one play of level 1 complete it: level 2 opens, level 1 shows its mark.
+    PlayRun g = garage_check(data,
+                             "expect-save-int level2ok 1\n"
+                             "expect MenuManager.levels[1].interactable true\n"
+                             "expect MenuManager.levelcompleted[0].activeSelf true\n"
+                             "expect MenuManager.levels[2].interactable false\n");
+    EXPECT_EQ(g.code, 0) << g.err;
     fs::remove_all(data);
 }
 
@@ -82,6 +103,11 @@ TEST(Autoplay, GoesOnFromAnExistingStore) {
     PlayRun second = autoplay(data, 2, 7);
     EXPECT_EQ(second.code, 0) << second.err;
     check_jobs(second.out, 2, wallet);
+    // Three jobs, but over two plays: level 1 is not completed yet.
+    PlayRun g = garage_check(data,
+                             "expect-save-int level2ok 0\n"
+                             "expect MenuManager.levels[1].interactable false\n");
+    EXPECT_EQ(g.code, 0) << g.err;
     fs::remove_all(data);
 }
 
