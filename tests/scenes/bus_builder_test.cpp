@@ -229,5 +229,21 @@ TEST(Buses, TheDoorWheelsLowerTheKerbSide) {
     }
 }
 
+// The doors open as the animator plays "opendoor" and shut again with "closedoor".
+TEST(Buses, TheDoorLeavesFollowTheDoorAnimation) {
+    FlatGround world;
+    BusParts bus = build_bus(0);
+    world.run(0.5f);
+    const Vec3 shut = bus.front_door_leaf->local_position();
+    bus.animator->play("opendoor");
+    world.run(1.5f);
+    const Vec3 open = bus.front_door_leaf->local_position();
+    EXPECT_LT(open.z, shut.z - 0.5f);  // slid back along the body
+    EXPECT_GT(open.x, shut.x);         // and stands out from it
+    bus.animator->play("closedoor");
+    world.run(1.5f);
+    EXPECT_LT(distance(bus.front_door_leaf->local_position(), shut), 1e-3f);
+}
+
 }  // namespace
 }  // namespace citybus

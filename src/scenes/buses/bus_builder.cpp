@@ -3,6 +3,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "scenes/buses/door_visual.h"
 #include "scenes/buses/wheel_visual.h"
 #include "scenes/city/city_layout.h"
 
@@ -278,6 +279,8 @@ BusParts build_bus(int number, SceneObject* parent) {
     p.rear_door_leaf =
         part(root, "RearDoorLeaf", MeshShape::Box, {1.285f, kBodyBottom + 0.1f + door_h / 2, s.rear_door},
              {0.05f, door_h, 1.1f}, lerp(kGlass, kBlack, 0.3f));
+    for (const Ref<SceneObject>& leaf : {p.front_door_leaf, p.rear_door_leaf})
+        leaf->add_component<DoorVisual>().animator = p.animator;
 
     // The front-door trigger reaches from inside the door out over the kerb onto the sidewalk, so a
     // passenger walking to the door steps into it.
