@@ -193,6 +193,7 @@ void fit_bus(const BusParts& bus) {
     mc.clearFlags = CameraClear::SolidColor;
     mc.clearColor = {0.12f, 0.14f, 0.16f, 1};
     mc.viewport = {0.795f, 0.45f, 0.19f, 0.24f};
+    mc.maxLinePixels = 5;
     SceneObject& icon = make("MapIcon", &root, {0, -6, 0});
     icon.set_layer(kMapLayer);
     draw(icon, MeshShape::Box, {7, 0.3f, 14}, {1, 0.85f, 0.1f, 1});

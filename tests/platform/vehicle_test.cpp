@@ -514,7 +514,7 @@ TEST_F(Vehicle, ChaseCameraFollowsOrbitsAndSwitchesToTheHood) {
     EXPECT_TRUE(cam.call("changeCamera"));
     EXPECT_FALSE(cam.hoodView);
 
-    // reset() puts the view at its start rotation in the world.
+    // reset() puts the view at its start rotation, from the bus's heading (here 0).
     bus.controller->drive({0, 1, 0, 0});
     seconds(8);
     cam.tpsStartRotation = {-15, 195, 0};

@@ -37,6 +37,7 @@ void append_line_strip(const LineRenderer& line, const Color& color, const LineV
         side = len > 1e-9f ? side / len : last_side;
         last_side = side;
         float width = line.width_at(total > 0 ? along / total : 0);
+        if (view.max_width > 0) width = std::min(width, view.max_width);
         Vec3 normal = glm::length(to_eye) > 1e-9f ? glm::normalize(to_eye) : Vec3(0, 1, 0);
         for (float s : {-0.5f, 0.5f}) {
             Vec3 p = here + side * (s * width);

@@ -15,6 +15,7 @@ struct LineView {
     Vec3 eye{0, 0, 0};          // the camera's position
     Vec3 forward{0, 0, 1};      // the camera's view direction
     bool orthographic = false;  // then the ribbon faces against `forward` everywhere
+    float max_width = 0;        // world units; 0 draws every line as wide as it is
 };
 
 // Appends the ribbon of `line` in `color` (fewer than two points add nothing).

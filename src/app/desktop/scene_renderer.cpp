@@ -614,6 +614,10 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) 
     m_dynamic_vertices.clear();
     m_dynamic_indices.clear();
     LineView line_view{eye, forward, camera.orthographic};
+    if (camera.maxLinePixels > 0 && camera.orthographic) {
+        const float pixels_high = std::max(1.0f, camera.pixel_rect().height);
+        line_view.max_width = camera.maxLinePixels * 2 * camera.orthographicSize / pixels_high;
+    }
     for (Component* c : engine().components_of(LineRenderer::static_type())) {
         if (!c || !c->live()) continue;
         auto& line = static_cast<LineRenderer&>(*c);

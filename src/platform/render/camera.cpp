@@ -19,7 +19,8 @@ void Camera::describe(Describe<Camera>& d) {
         .field("orthographic", &Camera::orthographic)
         .field("orthographicSize", &Camera::orthographicSize)
         .field("clearFlags", &Camera::clearFlags)
-        .field("clearColor", &Camera::clearColor);
+        .field("clearColor", &Camera::clearColor)
+        .field("maxLinePixels", &Camera::maxLinePixels);
 }
 
 ViewportRect Camera::pixel_rect() const {

@@ -33,6 +33,9 @@ class Camera : public Behaviour<Camera> {
     CameraClear clearFlags = CameraClear::Skybox;
     Color clearColor = Color::rgba255(49, 77, 121);
     ViewportRect viewport;  // not in the field table (the table has no rectangle kind)
+    // Lines drawn wider than this many pixels are drawn this wide (0: as wide as they are). A map
+    // keeps its route line readable whatever its scale.
+    float maxLinePixels = 0;
 
     static void describe(Describe<Camera>& d);
 

@@ -54,8 +54,8 @@ SceneObject* VehicleCamera::followed() const {
 void VehicleCamera::reset() {
     SceneObject* t = followed();
     float heading = t ? heading_of(*t) : 0;
-    // The start rotation is where the view looks from in the world; the orbit holds the difference.
-    orbitX = wrap180(tpsStartRotation.y - heading);
+    // The start rotation is measured from the vehicle's own heading: 0 looks from behind it.
+    orbitX = wrap180(tpsStartRotation.y);
     orbitY = wrap180(tpsStartRotation.x) - tpsPitch;
     m_yaw = heading;
     m_idle = 0;
@@ -69,7 +69,16 @@ void VehicleCamera::changeCamera() {
     place(0, true);
 }
 
-void VehicleCamera::Start() { reset(); }
+void VehicleCamera::Start() {
+    reset();
+    m_was_started = true;
+}
+
+// Switched back on (the stops switch the driving camera off while passengers board), the view
+// starts again from behind the bus rather than from where it was left.
+void VehicleCamera::OnEnable() {
+    if (m_was_started) reset();
+}
 
 void VehicleCamera::Update() {
     if (input().key_pressed(Key::C)) changeCamera();

@@ -21,7 +21,7 @@ public:
     float tpsPitch = 8;       // degrees looking down
     float tpsMinFov = 50;
     float tpsMaxFov = 70;
-    Vec3 tpsStartRotation{0, 0, 0};  // degrees (pitch, heading, roll) the view takes at reset()
+    Vec3 tpsStartRotation{0, 0, 0};  // degrees (pitch, heading from the vehicle's, roll) taken at reset()
     float tpsRotationDamping = 3;    // how fast the view swings round behind a turning vehicle
     float hoodOffsetX = 0;           // m, moves the hood view sideways from the vehicle's hoodCameraPoint
     float hoodOffsetY = 0;           // m, up
@@ -46,6 +46,7 @@ public:
     SceneObject* followed() const;
 
     void Start() override;
+    void OnEnable() override;
     void Update() override;
 
 private:
@@ -53,6 +54,7 @@ private:
     float m_yaw = 0;
     float m_idle = 0;
     bool m_placed = false;
+    bool m_was_started = false;
 };
 
 }  // namespace citybus
