@@ -1,0 +1,7 @@
+#include "bus/fuelcanvasonenable.h"
+
+namespace citybus {
+
+CITYBUS_COMPONENT(fuelcanvasonenable);
+
+}  // namespace citybus
