@@ -20,6 +20,7 @@ struct BusSpec {
     std::vector<float> axles;  // z of each axle, front first; the second drives
     int rear_right_axle;       // the axle whose right wheel dips with the rear door
     float rear_door;           // z of the rear door's middle
+    float fuel_sweep;          // degrees the dashboard's fuel needle turns from empty to full
     enum Style { City, Articulated, Midi, Decker, Coach } style;
 };
 
@@ -33,6 +34,7 @@ const BusSpec kSpecs[kBusCount] = {
      {3.4f, -2.6f},
      1,
      -0.6f,
+     180,
      BusSpec::City},
     {"articulated bus",
      kBusLongestRear,
@@ -43,6 +45,7 @@ const BusSpec kSpecs[kBusCount] = {
      {3.4f, -2.4f, -8.2f},
      2,
      -6.2f,
+     180,
      BusSpec::Articulated},
     {"midi bus",
      kBusShortestRear,
@@ -53,6 +56,7 @@ const BusSpec kSpecs[kBusCount] = {
      {3.4f, -1.4f},
      1,
      0.9f,
+     150,
      BusSpec::Midi},
     {"double-decker",
      -5.0f,
@@ -63,6 +67,7 @@ const BusSpec kSpecs[kBusCount] = {
      {3.4f, -2.6f},
      1,
      -0.6f,
+     120,
      BusSpec::Decker},
     {"coach",
      -7.0f,
@@ -73,6 +78,7 @@ const BusSpec kSpecs[kBusCount] = {
      {3.4f, -3.0f, -4.4f},
      1,
      -1.2f,
+     240,
      BusSpec::Coach},
 };
 
@@ -308,6 +314,18 @@ BusParts build_bus(int number, SceneObject* parent) {
     p.fuel_cap2 =
         part(root, "FuelCap2", MeshShape::Box, {1.29f, 1.0f, s.rear + 1.6f}, {0.05f, 0.3f, 0.3f}, kBlack);
     p.fuel_cap2->set_tag("fuelcube2");
+
+    // The dashboard ahead of the wheel, with the fuel gauge facing the driver and its lamp.
+    part(root, "Dashboard", MeshShape::Box, {-0.5f, 1.78f, kBusFront - 0.28f}, {1.4f, 0.3f, 0.4f}, kBlack);
+    SceneObject& gauge = part(root, "FuelGauge", MeshShape::Cylinder, {-0.9f, 2.02f, kBusFront - 0.4f},
+                              {0.18f, 0.02f, 0.18f}, {0.92f, 0.92f, 0.88f, 1});
+    gauge.set_local_rotation(euler(90, 0, 0));
+    SceneObject& needle = child(root, "FuelNeedle", {-0.9f, 2.02f, kBusFront - 0.415f});
+    shape(needle, MeshShape::Box, {0.08f, 0.012f, 0.006f}, {0.85f, 0.1f, 0.05f, 1}, {-0.04f, 0, 0});
+    p.fuel_needle = needle;
+    p.fuel_lamp = part(root, "FuelLamp", MeshShape::Box, {-0.68f, 2.0f, kBusFront - 0.41f},
+                       {0.05f, 0.05f, 0.01f}, {1, 0.45f, 0, 1});
+    p.fuel_sweep = s.fuel_sweep;
 
     SceneObject& navigator = child(root, "Navigator", {0, 0, 0});
     navigator.set_tag("navigator");

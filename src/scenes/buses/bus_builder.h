@@ -45,6 +45,11 @@ struct BusParts {
     Ref<SceneObject> front_door_leaf, rear_door_leaf;  // the door panels
     Ref<SceneObject> fuel_cap;                         // "fuelcube", left side
     Ref<SceneObject> fuel_cap2;                        // "fuelcube2", right side
+    // The dashboard's fuel gauge: the needle turns about the bus's forward axis, from empty
+    // (pointing left) through `fuel_sweep` degrees for a full tank; the lamp beside it.
+    Ref<SceneObject> fuel_needle;
+    Ref<SceneObject> fuel_lamp;
+    float fuel_sweep = 180;
     Ref<SceneObject> navigator;  // "navigator", at the bus's origin (CarManager.navmesh entry)
     Ref<NavMeshAgent> agent;
     // Seated figures in boarding order (DoorOpen.yolcular); switched off until passengers board.
