@@ -235,6 +235,7 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
     // The player's vehicle is the bus the spawner keeps on; the chase camera follows it.
     SceneObject& vehicles = make("VehicleSceneManager");
     auto& scene_manager = vehicles.add_component<VehicleSceneManager>();
+    out.vehicles = scene_manager;
     if (world.vehicle_camera) world.vehicle_camera->target.reset();
     const int map_and_lines = (1 << kMapLineLayer) | (1 << kMapLayer);
     if (world.camera)

@@ -8,12 +8,14 @@
 #include "missions/finish.h"
 #include "missions/finish_canvas.h"
 #include "missions/mission_system.h"
+#include "platform/kits/vehicle/vehicle_scene_manager.h"
 #include "scenes/gameplay_parts.h"
 #include "scenes/gameplay_ui.h"
 
 namespace citybus {
 
 struct GameplayMissions {
+    Ref<VehicleSceneManager> vehicles;  // the scene's player vehicle
     Ref<MissionSystem> board;
     Ref<CarManager> spawner;
     Ref<SceneObject> stop_template;  // the pick-up stop (jobtrigger)

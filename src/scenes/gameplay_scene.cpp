@@ -1,3 +1,4 @@
+#include "scenes/gameplay_fuel.h"
 #include "scenes/gameplay_missions.h"
 #include "scenes/gameplay_parts.h"
 #include "scenes/gameplay_ui.h"
@@ -14,7 +15,8 @@ BuildSteps build_gameplay_scene() {
 
     GamePlayUi ui = build_gameplay_ui();
     co_yield 0.95f;
-    build_gameplay_missions(world, ui);
+    GameplayMissions missions = build_gameplay_missions(world, ui);
+    build_gameplay_fuel(world, ui, missions);
 
     SceneObject& levels = engine().create_object("LevelManager");
     auto& manager = levels.add_component<LevelManager>();
