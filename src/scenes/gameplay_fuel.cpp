@@ -103,7 +103,7 @@ void build_panels(GameplayFuel& out, GamePlayUi& ui) {
 
     SceneObject& broke = panel_canvas("fuelnotmoneycanvas", 12, "Not enough money",
                                       "Fuel for this tank costs more than your wallet holds.", ui::kAccent);
-    Button& close = ui::button(*broke.find_child("Panel"), "Close", "OK", "b", 0, 28, 200, 60);
+    Button& close = ui::button(*broke.find_child("Panel"), "FuelNotMoneyClose", "OK", "b", 0, 28, 200, 60);
     auto& hide = close.object().add_component<PanelSwitch>();
     hide.target = broke;
     close.bind(hide, "hide");
