@@ -315,15 +315,16 @@ BusParts build_bus(int number, SceneObject* parent) {
         part(root, "FuelCap2", MeshShape::Box, {1.29f, 1.0f, s.rear + 1.6f}, {0.05f, 0.3f, 0.3f}, kBlack);
     p.fuel_cap2->set_tag("fuelcube2");
 
-    // The dashboard ahead of the wheel, with the fuel gauge facing the driver and its lamp.
+    // The dashboard ahead of the wheel; the fuel gauge faces the driver left of the wheel, where the
+    // cab view sees it, with its lamp above.
     part(root, "Dashboard", MeshShape::Box, {-0.5f, 1.78f, kBusFront - 0.28f}, {1.4f, 0.3f, 0.4f}, kBlack);
-    SceneObject& gauge = part(root, "FuelGauge", MeshShape::Cylinder, {-0.9f, 2.02f, kBusFront - 0.4f},
+    SceneObject& gauge = part(root, "FuelGauge", MeshShape::Cylinder, {-1.05f, 2.02f, kBusFront - 0.4f},
                               {0.18f, 0.02f, 0.18f}, {0.92f, 0.92f, 0.88f, 1});
     gauge.set_local_rotation(euler(90, 0, 0));
-    SceneObject& needle = child(root, "FuelNeedle", {-0.9f, 2.02f, kBusFront - 0.415f});
+    SceneObject& needle = child(root, "FuelNeedle", {-1.05f, 2.02f, kBusFront - 0.415f});
     shape(needle, MeshShape::Box, {0.08f, 0.012f, 0.006f}, {0.85f, 0.1f, 0.05f, 1}, {-0.04f, 0, 0});
     p.fuel_needle = needle;
-    p.fuel_lamp = part(root, "FuelLamp", MeshShape::Box, {-0.68f, 2.0f, kBusFront - 0.41f},
+    p.fuel_lamp = part(root, "FuelLamp", MeshShape::Box, {-1.05f, 2.15f, kBusFront - 0.41f},
                        {0.05f, 0.05f, 0.01f}, {1, 0.45f, 0, 1});
     p.fuel_sweep = s.fuel_sweep;
 
