@@ -1,3 +1,4 @@
+#include "scenes/gameplay_buskit.h"
 #include "scenes/gameplay_fuel.h"
 #include "scenes/gameplay_missions.h"
 #include "scenes/gameplay_parts.h"
@@ -17,6 +18,7 @@ BuildSteps build_gameplay_scene() {
     co_yield 0.95f;
     GameplayMissions missions = build_gameplay_missions(world, ui);
     build_gameplay_fuel(world, ui, missions);
+    build_gameplay_buskit(world, ui, missions);
 
     SceneObject& levels = engine().create_object("LevelManager");
     auto& manager = levels.add_component<LevelManager>();
