@@ -150,7 +150,9 @@ TEST(ReterdarSound, TyreNoiseFollowsTheSpeedAndTheRetarderSoundsWhenCoastingAbov
         EXPECT_NEAR(b.tyre->volume, c.tyre_volume, 1e-5);
         EXPECT_NEAR(b.tyre->pitch, c.tyre_pitch, 1e-5);
         EXPECT_FLOAT_EQ(b.retarder->volume, c.retarder ? 0.7f : 0);
-        if (c.retarder) EXPECT_FLOAT_EQ(b.retarder->pitch, 1.3f);
+        if (c.retarder) {
+            EXPECT_FLOAT_EQ(b.retarder->pitch, 1.3f);
+        }
     }
 }
 
