@@ -6,7 +6,8 @@ namespace citybus {
 
 class VehicleCamera;
 
-// Holds the showroom camera at its starting angle: a little from above, from the front-left.
+// Holds the showroom camera at its starting angle: from in front of the bus on show, a little to
+// one side and looking up at it.
 class garagecamstart : public Behaviour<garagecamstart> {
 public:
     Ref<VehicleCamera> cameracode;

@@ -1,4 +1,5 @@
 #include "garage/menu_manager.h"
+#include "scenes/garage_buskit.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
 
@@ -34,6 +35,7 @@ BuildSteps build_garage_scene() {
     SceneObject& canvas = ui::canvas("GarageCanvas");
     ui::text(canvas, "Title", "CITY BUS GARAGE", "t", 0, 20, 800, 60, 44, ui::kAccent);
     build_level_list(canvas, menu);
+    build_garage_camera();
     co_yield 1.0f;
 }
 
