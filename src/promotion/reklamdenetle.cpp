@@ -1,0 +1,7 @@
+#include "promotion/reklamdenetle.h"
+
+namespace citybus {
+
+CITYBUS_COMPONENT(reklamdenetle);
+
+}  // namespace citybus
