@@ -1,6 +1,6 @@
 #pragma once
-// The maker's three advert units, fixed when the game is built. A build for another advertising
-// account passes its own: -DCITYBUS_AD_UNIT_BANNER="ca-app-pub-.../..." (and _INTERSTITIAL, _REWARDED).
+// The maker's three advert units, settings of the build (CMake's CITYBUS_AD_UNIT_BANNER,
+// _INTERSTITIAL and _REWARDED, which default to these); the scenes hand them to the slots.
 
 #ifndef CITYBUS_AD_UNIT_BANNER
 #define CITYBUS_AD_UNIT_BANNER "ca-app-pub-4865011729430716/2184307651"

@@ -1,13 +1,12 @@
 #include "promotion/banner_view_controller.h"
 
-#include "promotion/ad_units.h"
-
 namespace citybus {
 
 CITYBUS_COMPONENT(BannerViewController);
 
 void BannerViewController::describe(Describe<BannerViewController>& d) {
     d.field("AdLoadedStatus", &BannerViewController::AdLoadedStatus)
+        .field("adUnitId", &BannerViewController::adUnitId)
         .op("LoadAd", &BannerViewController::LoadAd)
         .op("CreateBannerView", &BannerViewController::CreateBannerView)
         .op("ShowAd", &BannerViewController::ShowAd)
@@ -25,8 +24,7 @@ void BannerViewController::CreateBannerView() {
         bannerView->destroy();
         bannerView.reset();
     }
-    bannerView =
-        std::make_shared<ads::BannerView>(adunits::banner, ads::AdSize::banner(), ads::AdPosition::Top);
+    bannerView = std::make_shared<ads::BannerView>(adUnitId, ads::AdSize::banner(), ads::AdPosition::Top);
     Ref<BannerViewController> self(this);
     ads::AdEvents& e = bannerView->events();
     e.loaded = [self] {

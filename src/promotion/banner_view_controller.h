@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/kits/ads/ads.h"
@@ -10,6 +11,7 @@ namespace citybus {
 class BannerViewController : public Behaviour<BannerViewController> {
 public:
     Ref<SceneObject> AdLoadedStatus;              // on while a banner is loaded
+    std::string adUnitId;                         // the advertising account's banner unit
     std::shared_ptr<ads::BannerView> bannerView;  // the SDK's view; none until created
 
     static void describe(Describe<BannerViewController>& d);

@@ -1,7 +1,5 @@
 #include "promotion/interstitial_ad_controller.h"
 
-#include "promotion/ad_units.h"
-
 namespace citybus {
 
 CITYBUS_COMPONENT(InterstitialAdController);
@@ -14,6 +12,7 @@ void show(const Ref<SceneObject>& o, bool on) {
 
 void InterstitialAdController::describe(Describe<InterstitialAdController>& d) {
     d.field("waitscreen", &InterstitialAdController::waitscreen)
+        .field("adUnitId", &InterstitialAdController::adUnitId)
         .op("gecisgoster", &InterstitialAdController::gecisgoster)
         .op("LoadAd", &InterstitialAdController::LoadAd)
         .op("ShowAd", &InterstitialAdController::ShowAd)
@@ -29,7 +28,7 @@ void InterstitialAdController::LoadAd() {
     DestroyAd();
     Ref<InterstitialAdController> self(this);
     ads::InterstitialAd::load(
-        adunits::interstitial, ads::AdRequest{},
+        adUnitId, ads::AdRequest{},
         [self](std::shared_ptr<ads::InterstitialAd> ad, const ads::AdError* error) {
             InterstitialAdController* slot = self.get();
             if (!slot) return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/kits/ads/ads.h"
@@ -10,6 +11,7 @@ namespace citybus {
 class InterstitialAdController : public Behaviour<InterstitialAdController> {
 public:
     Ref<SceneObject> waitscreen;
+    std::string adUnitId;                                 // the advertising account's interstitial unit
     std::shared_ptr<ads::InterstitialAd> interstitialAd;  // the SDK's advert; none until loaded
 
     static void describe(Describe<InterstitialAdController>& d);

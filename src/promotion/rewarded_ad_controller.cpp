@@ -4,7 +4,7 @@
 #include <climits>
 #include <sstream>
 
-#include "promotion/ad_units.h"
+#include "bus/fuelcanvas.h"
 
 namespace citybus {
 
@@ -14,16 +14,6 @@ namespace {
 
 void show(const Ref<SceneObject>& o, bool on) {
     if (SceneObject* p = o.get()) p->set_active(on);
-}
-
-// The live component whose type is named `type`, whoever's subsystem it belongs to.
-Component* find_live(std::string_view type) {
-    for (const auto& o : engine().objects()) {
-        if (!o || !o->active_in_hierarchy() || o->destroying()) continue;
-        for (const auto& c : o->components())
-            if (c->live() && !c->destroying() && c->type().name == type) return c.get();
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -36,6 +26,7 @@ void RewardedAdController::describe(Describe<RewardedAdController>& d) {
         .field("skipad", &RewardedAdController::skipad)
         .field("fuelver", &RewardedAdController::fuelver)
         .field("fuelcode", &RewardedAdController::fuelcode)
+        .field("adUnitId", &RewardedAdController::adUnitId)
         .op("LoadAd", &RewardedAdController::LoadAd)
         .op("ShowAd", &RewardedAdController::ShowAd)
         .op("DestroyAd", &RewardedAdController::DestroyAd);
@@ -47,7 +38,7 @@ void RewardedAdController::LoadAd() {
     show(waitscreen, true);
     if (rewardedAd) DestroyAd();
     Ref<RewardedAdController> self(this);
-    ads::RewardedAd::load(adunits::rewarded, ads::AdRequest{},
+    ads::RewardedAd::load(adUnitId, ads::AdRequest{},
                           [self](std::shared_ptr<ads::RewardedAd> ad, const ads::AdError* error) {
                               RewardedAdController* slot = self.get();
                               if (!slot) return;
@@ -96,12 +87,12 @@ void RewardedAdController::earned(const ads::Reward& reward) {
     if (skipad) {
         log_line("skip");
     } else if (fuelver) {
-        Component* panel = find_live(kFuelPanelType);
+        fuelcanvas* panel = engine().find<fuelcanvas>();
         fuelcode = panel;
-        if (!panel)
+        if (panel)
+            panel->mazotverreklam();
+        else
             log_line("Rewarded ad: no fuel panel in this scene, no fuel granted");
-        else if (!panel->call("mazotverreklam"))
-            log_line("Rewarded ad: the fuel panel has no mazotverreklam");
     } else if (rewardkey.empty()) {
         log_line("Rewarded ad: no reward key set, nothing credited");
     } else {

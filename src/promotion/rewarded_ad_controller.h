@@ -7,6 +7,8 @@
 
 namespace citybus {
 
+class fuelcanvas;
+
 // The rewarded slot: loads a fresh advert per request, shows it at once, and grants the reward the
 // scene asked for: nothing (skip), half a tank of fuel, or `value` added to the saved `rewardkey`.
 class RewardedAdController : public Behaviour<RewardedAdController> {
@@ -17,11 +19,9 @@ public:
     int value = 0;
     bool skipad = false;
     bool fuelver = false;
-    // The live fuel panel (a fuelcanvas), looked up by its type name when a fuel reward is granted.
-    Ref<Component> fuelcode;
+    Ref<fuelcanvas> fuelcode;  // the live empty-tank panel, looked up when a fuel reward is granted
+    std::string adUnitId;      // the advertising account's rewarded unit
     std::shared_ptr<ads::RewardedAd> rewardedAd;  // the SDK's advert; none until loaded
-
-    static constexpr const char* kFuelPanelType = "fuelcanvas";
 
     static void describe(Describe<RewardedAdController>& d);
     void Start() override;

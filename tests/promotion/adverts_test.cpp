@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bus/fuelcanvas.h"
 #include "platform/kits/ads/ad_network.h"
 #include "platform/kits/ads/ads_service.h"
 #include "platform/scene_manager.h"
 #include "platform/ui/ui.h"
+#include "promotion/ad_units.h"
 #include "promotion/adssay.h"
 #include "promotion/banner_view_controller.h"
 #include "promotion/interstitial_ad_controller.h"
@@ -17,21 +19,6 @@
 
 namespace citybus {
 namespace {
-
-// Stands in for the fuel subsystem's empty-tank panel: the rewarded slot finds a fuel panel by its
-// type name, "fuelcanvas", and calls its mazotverreklam.
-class FuelPanelStandIn : public Behaviour<FuelPanelStandIn> {
-public:
-    float level = 0;
-    static void describe(Describe<FuelPanelStandIn>& d) {
-        d.op("mazotverreklam", &FuelPanelStandIn::mazotverreklam);
-    }
-    void mazotverreklam() { level = std::min(1.0f, level + 0.5f); }
-};
-const bool kStandInNamed = [] {
-    const_cast<TypeInfo&>(FuelPanelStandIn::static_type()).name = RewardedAdController::kFuelPanelType;
-    return true;
-}();
 
 SceneObject& part(SceneObject& parent, const char* name, bool on) {
     SceneObject& o = Engine::current().create_object(name, &parent);
@@ -45,9 +32,14 @@ ReklamControl& build_adverts() {
     Engine& e = Engine::current();
     SceneObject& t = e.create_template("Reklam");
     t.add_component<reklamdenetle>();
-    t.add_component<BannerViewController>().AdLoadedStatus = part(t, "BannerLoaded", false);
-    t.add_component<InterstitialAdController>().waitscreen = part(t, "InterstitialWait", false);
+    auto& banner = t.add_component<BannerViewController>();
+    banner.AdLoadedStatus = part(t, "BannerLoaded", false);
+    banner.adUnitId = adunits::banner;
+    auto& interstitial = t.add_component<InterstitialAdController>();
+    interstitial.waitscreen = part(t, "InterstitialWait", false);
+    interstitial.adUnitId = adunits::interstitial;
     auto& rewarded = t.add_component<RewardedAdController>();
+    rewarded.adUnitId = adunits::rewarded;
     rewarded.waitscreen = part(t, "RewardedWait", true);
     rewarded.AdLoadedStatus = part(t, "RewardedLoaded", true);
     rewarded.rewardkey = "money";
@@ -144,7 +136,11 @@ TEST_F(Adverts, GecisacBeforeAnyInterstitialLoadedShowsNothingAndStillClosesTheG
 }
 
 TEST_F(Adverts, EarnedRewardGrantsWhatTheRequestAskedFor) {
-    FuelPanelStandIn* fuel = &engine.create_object("fuellowcanvas").add_component<FuelPanelStandIn>();
+    SceneObject& bar = engine.create_object("FuelBar");
+    Image& level = bar.add_component<Image>();
+    auto* fuel = &engine.create_object("fuellowcanvas").add_component<fuelcanvas>();
+    fuel->fuelvalue = level;
+    fuel->fuellowcanvas = fuel->object();
     struct Case {
         const char* name;
         std::function<void(ReklamControl&)> ask;
@@ -163,7 +159,8 @@ TEST_F(Adverts, EarnedRewardGrantsWhatTheRequestAskedFor) {
         SCOPED_TRACE(c.name);
         engine.log().clear();
         engine.save().set_int("money", 5000);
-        fuel->level = 0.2f;
+        fuel->object().set_active(true);
+        level.fillAmount = 0.2f;
         c.ask(*control);
         EXPECT_TRUE(rewarded->waitscreen->active_self());
         frames(network().loadFrames);
@@ -172,8 +169,12 @@ TEST_F(Adverts, EarnedRewardGrantsWhatTheRequestAskedFor) {
         seconds(network().rewardedSeconds + 0.1f);
         EXPECT_EQ(sdk().showing(), nullptr);
         EXPECT_EQ(money(), 5000 + c.money_gain);
-        EXPECT_FLOAT_EQ(fuel->level, c.fuel_level);
-        if (c.log) EXPECT_EQ(log_count(c.log), 1u);
+        EXPECT_FLOAT_EQ(level.fillAmount, c.fuel_level);
+        EXPECT_EQ(fuel->object().active_self(), c.fuel_level == 0.2f)
+            << "a top-up closes the empty-tank panel";
+        if (c.log) {
+            EXPECT_EQ(log_count(c.log), 1u);
+        }
         EXPECT_FALSE(rewarded->waitscreen->active_self());
         seconds(12);
         EXPECT_EQ(money(), 5000 + c.money_gain) << "paid once";

@@ -163,8 +163,9 @@ TEST_F(AdsKit, RewardedPaysOnlyWhenWatchedToTheEnd) {
         EXPECT_EQ(paid_rewards, c.rewarded ? 1 : 0);
         ASSERT_GE(heard.events.size(), 2u);
         EXPECT_EQ(heard.events.back(), "closed");
-        if (c.rewarded)
+        if (c.rewarded) {
             EXPECT_EQ(heard.events[heard.events.size() - 2], "reward") << "the reward comes first";
+        }
         frames(2);
         EXPECT_EQ(engine.find<AdPanel>(), nullptr);
         seconds(11);
