@@ -1,3 +1,4 @@
+#include "scenes/gameplay_ads.h"
 #include "scenes/gameplay_buskit.h"
 #include "scenes/gameplay_fuel.h"
 #include "scenes/gameplay_missions.h"
@@ -17,8 +18,9 @@ BuildSteps build_gameplay_scene() {
     GamePlayUi ui = build_gameplay_ui();
     co_yield 0.95f;
     GameplayMissions missions = build_gameplay_missions(world, ui);
-    build_gameplay_fuel(world, ui, missions);
+    GameplayFuel fuel = build_gameplay_fuel(world, ui, missions);
     build_gameplay_buskit(world, ui, missions);
+    build_gameplay_ads(ui, fuel);
 
     SceneObject& levels = engine().create_object("LevelManager");
     auto& manager = levels.add_component<LevelManager>();

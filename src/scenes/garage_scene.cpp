@@ -1,5 +1,6 @@
 #include "garage/menu_manager.h"
 #include "scenes/garage_buskit.h"
+#include "scenes/garage_social.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
 
@@ -36,6 +37,7 @@ BuildSteps build_garage_scene() {
     ui::text(canvas, "Title", "CITY BUS GARAGE", "t", 0, 20, 800, 60, 44, ui::kAccent);
     build_level_list(canvas, menu);
     build_garage_camera();
+    build_garage_social();
     co_yield 1.0f;
 }
 

@@ -1,3 +1,4 @@
+#include "scenes/advert_object.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
 #include "state/load_garage.h"
@@ -28,6 +29,7 @@ BuildSteps build_startup_scene() {
     SceneObject& boot = e.create_object("Startup");
     boot.add_component<LoadGarage>().levelcode = manager;
     boot.add_component<startparaver>();
+    build_scene_adverts();
     co_yield 1.0f;
 }
 
