@@ -193,6 +193,16 @@ void Engine::dont_destroy_on_load(SceneObject& object) {
     }
 }
 
+void Engine::take_moved_objects(std::vector<SceneObject*>& out) {
+    out.clear();
+    for (ObjectId id : m_moved)
+        if (auto* o = static_cast<SceneObject*>(m_table.get(id))) {
+            o->m_moved_listed = false;
+            out.push_back(o);
+        }
+    m_moved.clear();
+}
+
 // --- components ------------------------------------------------------------------------------------
 
 void Engine::on_attached(Component& c) {
@@ -504,6 +514,7 @@ void Engine::flush_destroys() {
         compact(m_update_list);
         compact(m_objects);
         for (size_t i = 0; i < m_objects.size(); ++i) m_objects[i]->m_engine_index = i;
+        std::erase_if(m_moved, [this](ObjectId id) { return !m_table.get(id); });
         m_lists_dirty = false;
     }
 }

@@ -87,6 +87,15 @@ public:
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return m_objects; }
     bool in_loaded_scene(const SceneObject& object) const;
 
+    // --- objects moved by code ---
+    // Once a system asks for it, every object whose pose game code sets (not the simulation) is listed,
+    // each once, until the system takes the list: the physics world follows static colliders moved by
+    // code without looking at the ones that never move.
+    void track_moved_objects() { m_track_moved = true; }
+    bool tracking_moved_objects() const { return m_track_moved; }
+    // The objects listed since the last take that still exist, in the order they were first moved.
+    void take_moved_objects(std::vector<SceneObject*>& out);
+
     // --- the frame ---
     // One rendered frame of `unscaled_dt` seconds: fixed steps (FixedUpdate, systems, triggers),
     // Update, systems' frame update, due delayed calls, routines, deferred destroys, scene loads.
@@ -131,6 +140,7 @@ public:
     void activate_component(Component& c);
     void deactivate_component(Component& c);
     void run_start(Component& c);
+    void note_moved(SceneObject& o) { m_moved.push_back(o.id()); }
 
     // Scenes (used by SceneManager).
     Scene& create_scene(std::string name);
@@ -175,6 +185,8 @@ private:
     std::vector<Component*> m_start_queue;
     std::vector<ObjectId> m_destroy_objects;
     std::vector<ObjectId> m_destroy_components;
+    std::vector<ObjectId> m_moved;
+    bool m_track_moved = false;
     bool m_lists_dirty = false;
     double m_accumulator = 0;
 

@@ -106,9 +106,27 @@ bool SceneObject::is_descendant_of(const SceneObject& other) const {
     return false;
 }
 
+namespace {
+uint64_t g_pose_clock = 0;
+}
+
+// Stamps only this object; the children see it through pose_version().
 void SceneObject::bump_pose() {
-    ++m_pose_version;
-    for (SceneObject* c : m_children) c->bump_pose();
+    m_pose_stamp = ++g_pose_clock;
+    if (!m_moved_listed && Engine::exists()) {
+        Engine& e = engine();
+        if (e.tracking_moved_objects()) {
+            m_moved_listed = true;
+            e.note_moved(*this);
+        }
+    }
+}
+
+uint32_t SceneObject::pose_version() const {
+    uint64_t v = m_pose_stamp;
+    for (const SceneObject* p = m_parent; p; p = p->m_parent)
+        v = std::max({v, p->m_pose_stamp, p->m_simulation_stamp});
+    return static_cast<uint32_t>(v);
 }
 
 void SceneObject::set_local_position(const Vec3& p) {
@@ -152,8 +170,8 @@ void SceneObject::set_pose(const Vec3& p, const Quat& q) {
 void SceneObject::set_pose_from_simulation(const Vec3& p, const Quat& q) {
     m_local_position = m_parent ? m_parent->inverse_transform_point(p) : p;
     m_local_rotation = glm::normalize(m_parent ? glm::inverse(m_parent->rotation()) * q : q);
-    // Children move with their parent; their own version changes so followers notice.
-    for (SceneObject* c : m_children) c->bump_pose();
+    // Children move with their parent; their versions change so followers notice.
+    m_simulation_stamp = ++g_pose_clock;
 }
 
 glm::mat4 SceneObject::world_matrix() const {
@@ -170,7 +188,8 @@ Vec3 SceneObject::transform_point(const Vec3& local) const {
 Vec3 SceneObject::inverse_transform_point(const Vec3& world) const {
     Vec3 p = m_parent ? m_parent->inverse_transform_point(world) : world;
     Vec3 q = glm::inverse(m_local_rotation) * (p - m_local_position);
-    return {m_local_scale.x != 0 ? q.x / m_local_scale.x : 0, m_local_scale.y != 0 ? q.y / m_local_scale.y : 0,
+    return {m_local_scale.x != 0 ? q.x / m_local_scale.x : 0,
+            m_local_scale.y != 0 ? q.y / m_local_scale.y : 0,
             m_local_scale.z != 0 ? q.z / m_local_scale.z : 0};
 }
 

@@ -65,9 +65,12 @@ public:
     glm::mat4 world_matrix() const;
     Vec3 transform_point(const Vec3& local) const;
     Vec3 inverse_transform_point(const Vec3& world) const;
-    // Counts changes of the pose made by code, so systems such as physics know when to follow.
-    uint32_t pose_version() const { return m_pose_version; }
-    // Physics writes simulated poses through this, which does not count as a change by code.
+    // Changes whenever code changes the world pose (this object's or a parent's local pose or scale,
+    // or its parent), so systems such as physics know when to follow; a parent moved by the
+    // simulation changes it too. Read lazily from the parents: a write never walks the children.
+    uint32_t pose_version() const;
+    // Physics writes simulated poses through this, which does not count as a change by code of this
+    // object (its children's versions do change).
     void set_pose_from_simulation(const Vec3& p, const Quat& q);
 
     // Components.
@@ -105,7 +108,8 @@ public:
     void get_components_in_children(std::vector<T*>& out, bool include_inactive = true) const {
         for (T* t : get_components<T>()) out.push_back(t);
         for (SceneObject* ch : m_children)
-            if (include_inactive || ch->active_in_hierarchy()) ch->get_components_in_children(out, include_inactive);
+            if (include_inactive || ch->active_in_hierarchy())
+                ch->get_components_in_children(out, include_inactive);
     }
     Component* get_component(const TypeInfo& type) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
@@ -129,7 +133,11 @@ private:
     Vec3 m_local_position{0};
     Quat m_local_rotation{1, 0, 0, 0};
     Vec3 m_local_scale{1};
-    uint32_t m_pose_version = 0;
+    // Stamps from one run-wide clock: the last write by code to this object's own pose, and the last
+    // write by the simulation (which only its children see as a change).
+    uint64_t m_pose_stamp = 0;
+    uint64_t m_simulation_stamp = 0;
+    bool m_moved_listed = false;  // in the engine's list of objects moved by code
     std::vector<std::unique_ptr<Component>> m_components;
     size_t m_engine_index = 0;
 };

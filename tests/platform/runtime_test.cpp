@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
 #include "test_components.h"
@@ -486,6 +488,102 @@ TEST_F(Runtime, WorldPoseFollowsParents) {
     EXPECT_NEAR(parent.euler_angles().y, 90, 1e-3);
     child.set_parent(nullptr);
     EXPECT_NEAR(child.position().x, 12, 1e-4);
+}
+
+// What physics follows: which writes change whose pose version, and which objects are listed as moved.
+TEST_F(Runtime, PoseVersionsAndTheListOfObjectsMovedByCode) {
+    auto& bus = engine.create_object("bus");
+    auto& door = engine.create_object("door", &bus);
+    auto& leaf = engine.create_object("leaf", &door);
+    auto& stop = engine.create_object("stop");
+    engine.track_moved_objects();
+    std::vector<SceneObject*> moved;
+    engine.take_moved_objects(moved);
+    EXPECT_TRUE(moved.empty());
+
+    struct Versions {
+        uint32_t bus, door, leaf, stop;
+    };
+    auto read = [&] {
+        return Versions{bus.pose_version(), door.pose_version(), leaf.pose_version(), stop.pose_version()};
+    };
+    struct Case {
+        const char* write;
+        std::function<void()> act;
+        bool bus, door, leaf, stop;  // whose version changes
+        std::vector<SceneObject*> listed;
+    };
+    const Case cases[] = {
+        {"parent moved by code",
+         [&] {
+             bus.set_position({1, 0, 0});
+         },
+         true,
+         true,
+         true,
+         false,
+         {&bus}},
+        {"child turned by code",
+         [&] { door.set_local_rotation(euler(0, 30, 0)); },
+         false,
+         true,
+         true,
+         false,
+         {&door}},
+        {"parent moved by the simulation",
+         [&] {
+             bus.set_pose_from_simulation({2, 0, 0}, Quat(1, 0, 0, 0));
+         },
+         false,
+         true,
+         true,
+         false,
+         {}},
+        {"parent scaled", [&] { bus.set_local_scale(Vec3(2)); }, true, true, true, false, {&bus}},
+        {"child moved under another parent",
+         [&] { door.set_parent(&stop); },
+         false,
+         true,
+         true,
+         false,
+         {&door}},
+        {"new parent moved",
+         [&] {
+             stop.set_position({0, 0, 5});
+         },
+         false,
+         true,
+         true,
+         true,
+         {&stop}},
+        {"written twice",
+         [&] {
+             leaf.set_local_position({0, 1, 0});
+             leaf.set_local_position({0, 2, 0});
+         },
+         false,
+         false,
+         true,
+         false,
+         {&leaf}},
+    };
+    for (const Case& c : cases) {
+        Versions before = read();
+        c.act();
+        Versions after = read();
+        EXPECT_EQ(before.bus != after.bus, c.bus) << c.write;
+        EXPECT_EQ(before.door != after.door, c.door) << c.write;
+        EXPECT_EQ(before.leaf != after.leaf, c.leaf) << c.write;
+        EXPECT_EQ(before.stop != after.stop, c.stop) << c.write;
+        engine.take_moved_objects(moved);
+        EXPECT_EQ(moved, c.listed) << c.write;
+    }
+    // A listed object destroyed before the take is left out.
+    leaf.set_local_position({0, 3, 0});
+    engine.destroy(leaf);
+    engine.frame(0.02);
+    engine.take_moved_objects(moved);
+    EXPECT_TRUE(moved.empty());
 }
 
 TEST_F(Runtime, ScenesLoadOverSeveralFramesAndKeepSurvivors) {
