@@ -25,13 +25,17 @@ Rigidbody* Collider::attached_rigidbody() const {
 
 bool Collider::in_world() const { return m_proxy && m_proxy->role != ColliderRole::None; }
 
-// The world's step looks at every collider it knows, so only a newcomer needs announcing; switching
-// a known one costs nothing here.
+// The world takes the switch at its next step; one undone before then costs it nothing.
 void Collider::OnEnable() {
-    if (!m_proxy) physics().queue(*this);
+    if (m_proxy)
+        physics().queue_switch(*this);
+    else
+        physics().queue(*this);
 }
 
-void Collider::OnDisable() {}
+void Collider::OnDisable() {
+    if (m_proxy) physics().queue_switch(*this);
+}
 
 void Collider::OnDestroy() {
     if (m_proxy) physics().drop(*this, true);

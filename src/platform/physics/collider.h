@@ -50,7 +50,8 @@ private:
     friend class PhysicsWorld;
     friend struct PhysicsWorldImpl;
     ColliderProxy* m_proxy = nullptr;
-    bool m_queued = false;
+    bool m_queued = false;         // for a full look (a newcomer, or its body changed)
+    bool m_switch_queued = false;  // switched on or off since the last step
 };
 
 }  // namespace citybus

@@ -62,6 +62,7 @@ struct ColliderProxy {
     bool logged_invalid = false;
     // The shape that could not be built, so a fix to it is noticed.
     bool failed = false;
+    bool failed_listed = false;  // in the world's list of colliders left out
     ColliderShape failed_shape;
 };
 
@@ -162,6 +163,12 @@ struct PhysicsWorldImpl {
     std::vector<std::unique_ptr<BodyProxy>> bodies;
     std::vector<std::unique_ptr<WheelProxy>> wheels;
     std::vector<ObjectId> dirty_colliders, dirty_bodies, dirty_wheels;
+    // Known colliders switched on or off since the last step: only their own state is checked.
+    std::vector<ObjectId> switched_colliders;
+    // Colliders left out for a bad shape, looked at every step so a fix is taken at once.
+    std::vector<ObjectId> failed_colliders;
+    std::vector<SceneObject*> moved;  // objects moved by code, taken from the engine each step
+    size_t sweep_next = 0;            // where the look over the static colliders goes on
     std::vector<OverlapPair> overlaps;
     // While events go out, a collider freed by a handler (a scene loaded at once) is kept here, its
     // collider cleared, until the delivery is over.
@@ -181,12 +188,16 @@ struct PhysicsWorldImpl {
     void settle_bodies();
     void update_body_settings(BodyProxy& p, bool entering);
     void sync_body(BodyProxy& p, float dt);
-    void sync_statics();
+    void follow_moved();
+    void check_body_colliders();
+    void sweep_statics();
+    void recheck(ColliderProxy& p);
     void write_back(BodyProxy& p, float dt);
     void send_trigger_events();
 
     // Colliders.
     void update_collider(Collider& c);
+    void list_failed(ColliderProxy& p);
     bool build_shape(ColliderProxy& p, const ColliderShape& s, const Vec3& scale);
     void attach(ColliderProxy& p, ColliderRole role, BodyProxy* owner);
     void detach(ColliderProxy& p);

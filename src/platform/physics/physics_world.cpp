@@ -247,7 +247,9 @@ void PhysicsWorldImpl::remove_object(btCollisionObject& o) {
 
 void PhysicsWorldImpl::step(float dt) {
     take_changes();
-    sync_statics();
+    follow_moved();
+    check_body_colliders();
+    sweep_statics();
     settle_bodies();
     for (auto& b : bodies)
         if (b->in_world) sync_body(*b, dt);
@@ -310,6 +312,25 @@ void PhysicsWorldImpl::take_changes() {
         if (!c) continue;
         c->m_queued = false;
         update_collider(*c);
+    }
+    list.clear();
+    list.swap(switched_colliders);
+    for (ObjectId id : list) {
+        Collider* c = resolve<Collider>(id);
+        if (!c) continue;
+        c->m_switch_queued = false;
+        if (c->m_proxy) recheck(*c->m_proxy);
+    }
+    // Left out for a bad shape: a fix joins the world at once.
+    list.clear();
+    list.swap(failed_colliders);
+    for (ObjectId id : list) {
+        Collider* c = resolve<Collider>(id);
+        if (!c || !c->m_proxy) continue;
+        ColliderProxy& p = *c->m_proxy;
+        if (p.failed) recheck(p);
+        p.failed_listed = p.failed;
+        if (p.failed) failed_colliders.push_back(id);
     }
     list.clear();
     list.swap(dirty_wheels);
@@ -385,6 +406,7 @@ void PhysicsWorldImpl::update_collider(Collider& c) {
         p->logged_invalid = true;
         p->failed = true;
         p->failed_shape = s;
+        list_failed(*p);
         role = ColliderRole::None;
     }
     bool same_shape = p->has_shape && p->built == s && p->built_scale == scale;
@@ -398,6 +420,12 @@ void PhysicsWorldImpl::update_collider(Collider& c) {
     attach(*p, role, owner);
 }
 
+void PhysicsWorldImpl::list_failed(ColliderProxy& p) {
+    if (p.failed_listed) return;
+    p.failed_listed = true;
+    failed_colliders.push_back(p.collider->id());
+}
+
 bool PhysicsWorldImpl::build_shape(ColliderProxy& p, const ColliderShape& s, const Vec3& scale) {
     p.has_shape = false;
     p.shape.reset();
@@ -407,6 +435,7 @@ bool PhysicsWorldImpl::build_shape(ColliderProxy& p, const ColliderShape& s, con
         p.logged_invalid = true;
         p.failed = true;
         p.failed_shape = s;
+        list_failed(p);
         return false;
     };
     if (!finite(scale)) return fail("has a broken scale");
@@ -569,26 +598,70 @@ void PhysicsWorldImpl::place(ColliderProxy& p) {
     world.updateSingleAabb(p.object.get());
 }
 
-// Every step, over every collider the world knows: switched on or off since the last step (so a
-// switch costs nothing until here, and a switch undone in between costs nothing at all), moved by
-// game code while static, or changed in shape or trigger flag.
-void PhysicsWorldImpl::sync_statics() {
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        ColliderProxy& p = *colliders[i];
-        Collider& c = *p.collider;
-        bool live = c.live();
-        if (p.role == ColliderRole::None) {
-            if (live && (!p.failed || !(c.shape() == p.failed_shape))) update_collider(c);
-            continue;
+// A known collider against what the world holds of it: switched on or off (so a switch costs nothing
+// until here, and a switch undone in between costs nothing at all), moved by game code while static,
+// or changed in shape or trigger flag.
+void PhysicsWorldImpl::recheck(ColliderProxy& p) {
+    Collider& c = *p.collider;
+    bool live = c.live();
+    if (p.role == ColliderRole::None) {
+        if (live && (!p.failed || !(c.shape() == p.failed_shape))) update_collider(c);
+        return;
+    }
+    if (!live) {
+        detach(p);
+        return;
+    }
+    bool moved = c.object().pose_version() != p.pose_version;
+    bool static_role = p.role == ColliderRole::Static || p.role == ColliderRole::StaticTrigger;
+    if (c.isTrigger != is_trigger(p.role) || !(c.shape() == p.built) || (moved && static_role))
+        update_collider(c);
+}
+
+// Colliders on and under the objects that game code moved since the last step.
+void PhysicsWorldImpl::follow_moved() {
+    engine().take_moved_objects(moved);
+    thread_local std::vector<SceneObject*> stack;
+    thread_local std::vector<Collider*> found;
+    found.clear();
+    for (SceneObject* root : moved) {
+        stack.assign(1, root);
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            for (const auto& comp : o->components())
+                if (comp->type().is_a(Collider::static_type())) {
+                    auto* c = static_cast<Collider*>(comp.get());
+                    if (c->m_proxy) found.push_back(c);
+                }
+            stack.insert(stack.end(), o->children().begin(), o->children().end());
         }
-        if (!live) {
-            detach(p);
-            continue;
-        }
-        bool moved = c.object().pose_version() != p.pose_version;
-        bool static_role = p.role == ColliderRole::Static || p.role == ColliderRole::StaticTrigger;
-        if (c.isTrigger != is_trigger(p.role) || !(c.shape() == p.built) || (moved && static_role))
-            update_collider(c);
+    }
+    for (Collider* c : found) recheck(*c->m_proxy);
+}
+
+// Colliders on bodies are few: their shape and trigger flag are looked at every step.
+void PhysicsWorldImpl::check_body_colliders() {
+    thread_local std::vector<ColliderProxy*> changed;
+    changed.clear();
+    for (auto& b : bodies) {
+        if (!b->wanted) continue;
+        for (auto* list : {&b->parts, &b->triggers})
+            for (ColliderProxy* c : *list)
+                if (c->collider->isTrigger != is_trigger(c->role) || !(c->collider->shape() == c->built))
+                    changed.push_back(c);
+    }
+    for (ColliderProxy* c : changed) update_collider(*c->collider);
+}
+
+// A slice of every collider per step, a whole pass a second: what game code edited in place on a
+// static collider without switching or moving it.
+void PhysicsWorldImpl::sweep_statics() {
+    if (colliders.empty()) return;
+    size_t slice = std::max<size_t>(16, colliders.size() / 50 + 1);
+    for (size_t k = 0; k < slice && k < colliders.size(); ++k) {
+        if (sweep_next >= colliders.size()) sweep_next = 0;
+        recheck(*colliders[sweep_next++]);
     }
 }
 
@@ -1019,7 +1092,7 @@ void PhysicsWorldImpl::send_trigger_events() {
 
 // --- PhysicsWorld --------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : m(std::make_unique<PhysicsWorldImpl>()) {}
+PhysicsWorld::PhysicsWorld() : m(std::make_unique<PhysicsWorldImpl>()) { engine().track_moved_objects(); }
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::fixed_step(float dt) { m->step(dt); }
@@ -1108,6 +1181,12 @@ void PhysicsWorld::queue(Collider& c) {
     if (c.m_queued) return;
     c.m_queued = true;
     m->dirty_colliders.push_back(c.id());
+}
+
+void PhysicsWorld::queue_switch(Collider& c) {
+    if (c.m_switch_queued) return;
+    c.m_switch_queued = true;
+    m->switched_colliders.push_back(c.id());
 }
 
 void PhysicsWorld::queue(Rigidbody& rb) {

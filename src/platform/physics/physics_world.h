@@ -2,7 +2,8 @@
 // The physics world: Bullet stepped on the engine's fixed step, after the behaviours' FixedUpdate.
 // Each step it
 //   1. takes the active flags of colliders, bodies and wheels that changed since its last step (a
-//      collider switched off and on again in between costs nothing), and poses set by game code;
+//      collider switched off and on again in between costs nothing), and poses set by game code
+//      (the engine lists the objects code moved; colliders nobody moves cost nothing);
 //   2. simulates one step;
 //   3. writes the bodies' poses back into their objects (set_pose_from_simulation) and the wheels'
 //      state into their WheelColliders;
@@ -12,6 +13,9 @@
 //      trigger). Only trigger against non-trigger, and at least one of the two on a Rigidbody.
 // A collider destroyed while inside a trigger gets its exit at once, when it is removed at the end of
 // the frame, while both colliders still exist.
+// A collider's shape (size, radius, mesh) or trigger flag edited in place is taken at the next step when the
+// collider moves with a body, was left out for a bad shape, or is switched or moved by code; a static
+// one otherwise within a second, as the world looks over its static colliders a slice per step.
 
 #include <cstdint>
 #include <memory>
@@ -86,6 +90,7 @@ public:
 
     // Used by the components' hooks.
     void queue(Collider& c);
+    void queue_switch(Collider& c);
     void queue(Rigidbody& rb);
     void queue(WheelCollider& w);
     void drop(Collider& c, bool send_exits);
