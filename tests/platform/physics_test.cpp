@@ -392,6 +392,49 @@ TEST_F(Physics, LayoutSwitchedOffAndOnEveryFrameCostsTheWorldNothing) {
     EXPECT_EQ(physics().collider_count(), in_world);
 }
 
+// Static colliders follow code that moves them, their parents or their place in the tree, at the
+// next step; a size edited in place on one that nothing moves is taken within a second.
+TEST_F(Physics, StaticCollidersFollowWhatCodeDoesToThem) {
+    SceneObject& street = engine.create_object("street");
+    SceneObject& post = engine.create_object("post", &street);
+    post.set_local_position({0, 1, 0});
+    auto& box = post.add_component<BoxCollider>();
+    box.size = {1, 2, 1};
+    SceneObject& cart = make_box_body(engine, "cart", {40, 10, 0});
+    cart.get_component<Rigidbody>()->useGravity = false;
+    steps(2);
+    auto top_at = [&](float x, float z) {
+        RaycastHit hit;
+        bool found = physics().raycast({x, 20, z}, {0, -1, 0}, 40, hit);
+        return found && hit.collider == &box ? hit.point.y : -1.0f;
+    };
+    ASSERT_NEAR(top_at(0, 0), 2, 1e-3f);
+
+    street.set_position({10, 0, 0});  // the parent
+    steps(1);
+    EXPECT_NEAR(top_at(10, 0), 2, 1e-3f);
+    EXPECT_EQ(top_at(0, 0), -1);
+    post.set_local_position({0, 1, 5});  // the collider's own object
+    steps(1);
+    EXPECT_NEAR(top_at(10, 5), 2, 1e-3f);
+
+    // Reparented onto a body, it rides with it.
+    post.set_parent(&cart, false);
+    post.set_local_position({0, 1, 0});
+    steps(1);
+    EXPECT_EQ(box.attached_rigidbody(), cart.get_component<Rigidbody>());
+
+    // Back on its own and left alone: a new size is taken within a second of steps.
+    post.set_parent(nullptr);
+    post.set_position({-20, 1, 0});
+    steps(1);
+    ASSERT_EQ(box.attached_rigidbody(), nullptr);
+    ASSERT_NEAR(top_at(-20, 0), 2, 1e-3f);
+    box.size = {1, 4, 1};
+    steps(50);
+    EXPECT_NEAR(top_at(-20, 0), 3, 1e-3f);
+}
+
 TEST_F(Physics, RaycastFindsTheNearestColliderItMayHit) {
     make_ground(engine);
     SceneObject& body = make_box_body(engine, "crate", {0, 0.5f, 0});

@@ -637,7 +637,14 @@ void PhysicsWorldImpl::follow_moved() {
             stack.insert(stack.end(), o->children().begin(), o->children().end());
         }
     }
-    for (Collider* c : found) recheck(*c->m_proxy);
+    for (Collider* c : found) {
+        ColliderProxy& p = *c->m_proxy;
+        // One on a body may have been moved off it, or onto another.
+        if (p.body && find_owner(c->object()) != p.body)
+            update_collider(*c);
+        else
+            recheck(p);
+    }
 }
 
 // Colliders on bodies are few: their shape and trigger flag are looked at every step.
