@@ -46,6 +46,58 @@ TEST_F(Physics, BodiesFallAndRestOnTheirColliders) {
     EXPECT_EQ(physics().body_count(), 2u);
 }
 
+// A crate left at rest falls asleep; each disturbance wakes it and it moves again.
+TEST_F(Physics, ASleepingBodyWakesWhenDisturbed) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, SceneObject& ground, Rigidbody& crate)> act;
+    };
+    const Case cases[] = {
+        {"pushed by code",
+         [](Engine&, SceneObject&, Rigidbody& rb) {
+             rb.add_force({3000, 0, 0});
+         }},
+        {"given a velocity",
+         [](Engine&, SceneObject&, Rigidbody& rb) {
+             rb.set_velocity({2, 0, 0});
+         }},
+        {"its ground switched off", [](Engine&, SceneObject& g, Rigidbody&) { g.set_active(false); }},
+        {"its ground moved down",
+         [](Engine&, SceneObject& g, Rigidbody&) {
+             g.set_position({0, -3, 0});
+         }},
+        {"gravity turned sideways",
+         [](Engine&, SceneObject&, Rigidbody&) {
+             physics().set_gravity({-9.81f, -9.81f, 0});
+         }},
+        {"hit by another body",
+         [](Engine& e, SceneObject&, Rigidbody&) {
+             SceneObject& ball = e.create_object("ball");
+             ball.set_position({-4, 0.5f, 0});
+             ball.add_component<Rigidbody>().mass = 50;
+             ball.add_component<SphereCollider>().radius = 0.5f;
+             ball.get_component<Rigidbody>()->set_velocity({8, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        SceneObject& ground = make_ground(e);
+        SceneObject& crate = make_box_body(e, "crate", {0, 0.5f, 0});
+        auto& rb = *crate.get_component<Rigidbody>();
+        for (int i = 0; i < 150; ++i) e.frame(0.02);
+        ASSERT_TRUE(rb.sleeping()) << c.name;
+        Vec3 at = crate.position();
+        c.act(e, ground, rb);
+        for (int i = 0; i < 30; ++i) e.frame(0.02);
+        EXPECT_GT(distance(crate.position(), at), 0.05f) << c.name;
+    }
+    // A body on wheels never sleeps: its wheels push it from outside the step.
+    make_ground(engine);
+    TestBus bus = make_test_bus(engine, {0, 0, 0});
+    steps(200);
+    EXPECT_FALSE(bus.body->sleeping());
+}
+
 TEST_F(Physics, ConstraintsHoldTheBodyAsAsked) {
     struct Case {
         RigidbodyConstraints constraints;

@@ -211,6 +211,8 @@ struct PhysicsWorldImpl {
     void leave_world(BodyProxy& p);
     void detach_all(BodyProxy& p);
     void refresh_mass(BodyProxy& p);
+    void refresh_sleep(BodyProxy& p);
+    void wake_near(const btCollisionObject& o);
     void teleport(BodyProxy& p, bool at_rest);
     void place_followers(BodyProxy& p);
     void update_wheel(WheelCollider& w);

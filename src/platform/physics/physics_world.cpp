@@ -291,6 +291,8 @@ void PhysicsWorldImpl::take_changes() {
                 p->body = std::make_unique<btRigidBody>(ci);
                 p->body->setUserIndex(kTagBody);
                 p->body->setUserPointer(p);
+                // At rest below 0.1 m/s and 0.1 rad/s for two seconds, a body sleeps until touched.
+                p->body->setSleepingThresholds(0.1f, 0.1f);
                 p->body->setActivationState(DISABLE_DEACTIVATION);
                 rb->m_proxy = p;
                 bodies.push_back(std::move(owned));
@@ -349,7 +351,10 @@ void PhysicsWorldImpl::settle_bodies() {
         if (p.wanted && !p.in_world) enter_world(p);
         if (!p.in_world) continue;
         if (p.shape_changed) refresh_mass(p);
-        if (p.wheels_changed) rebuild_vehicle(p);
+        if (p.wheels_changed) {
+            rebuild_vehicle(p);
+            refresh_sleep(p);
+        }
         p.shape_changed = p.wheels_changed = false;
     }
 }
@@ -535,6 +540,7 @@ void PhysicsWorldImpl::attach(ColliderProxy& p, ColliderRole role, BodyProxy* ow
     switch (role) {
         case ColliderRole::Static:
             add_object(o, kGroupStatic, kStaticMask);
+            wake_near(o);
             break;
         case ColliderRole::StaticTrigger:
             add_object(o, kGroupStaticTrigger, kStaticTriggerMask);
@@ -558,6 +564,9 @@ void PhysicsWorldImpl::attach(ColliderProxy& p, ColliderRole role, BodyProxy* ow
 }
 
 void PhysicsWorldImpl::detach(ColliderProxy& p) {
+    // What rested on it falls.
+    if (p.object_in_world && (p.role == ColliderRole::Static || p.role == ColliderRole::BodyPart))
+        wake_near(*p.object);
     if (p.object_in_world) {
         remove_object(*p.object);
         p.object_in_world = false;
@@ -594,8 +603,11 @@ void PhysicsWorldImpl::place(ColliderProxy& p) {
                 b.compound->updateChildTransform(i, local, true);
         if (b.in_world) world.updateSingleAabb(b.body.get());
     }
+    bool solid = p.role == ColliderRole::Static || p.role == ColliderRole::BodyPart;
+    if (solid) wake_near(*p.object);
     p.object->setWorldTransform(collider_world(*p.collider));
     world.updateSingleAabb(p.object.get());
+    if (solid) wake_near(*p.object);
 }
 
 // A known collider against what the world holds of it: switched on or off (so a switch costs nothing
@@ -674,6 +686,39 @@ void PhysicsWorldImpl::sweep_statics() {
 
 // --- bodies --------------------------------------------------------------------------------------
 
+// A body may fall asleep at rest unless code moves it (kinematic) or it stands on wheels, which push
+// it from outside Bullet's own step.
+void PhysicsWorldImpl::refresh_sleep(BodyProxy& p) {
+    btRigidBody& b = *p.body;
+    if (p.kinematic || !p.wheels.empty()) {
+        b.forceActivationState(DISABLE_DEACTIVATION);
+        return;
+    }
+    if (b.getActivationState() == DISABLE_DEACTIVATION) b.forceActivationState(ACTIVE_TAG);
+    b.activate();
+}
+
+namespace {
+struct WakeBodies : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        BodyProxy* b = owner_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (b && b->in_world) b->body->activate();
+        return true;
+    }
+};
+}  // namespace
+
+// Wakes the sleeping bodies around a solid that appears, goes or moves.
+void PhysicsWorldImpl::wake_near(const btCollisionObject& o) {
+    bool any_asleep = false;
+    for (auto& b : bodies) any_asleep = any_asleep || (b->in_world && !b->body->isActive());
+    if (!any_asleep) return;
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    WakeBodies cb;
+    broadphase.aabbTest(lo, hi, cb);
+}
+
 void PhysicsWorldImpl::enter_world(BodyProxy& p) {
     update_body_settings(p, true);
     btTransform t = body_frame(p);
@@ -750,6 +795,7 @@ void PhysicsWorldImpl::refresh_mass(BodyProxy& p) {
         b.setMassProps(p.mass, inertia);
     }
     b.updateInertiaTensor();
+    b.activate();
     if (p.in_world) {
         world.updateSingleAabb(&b);
         world.getPairCache()->cleanProxyFromPairs(b.getBroadphaseHandle(), &dispatcher);
@@ -799,7 +845,7 @@ void PhysicsWorldImpl::update_body_settings(BodyProxy& p, bool entering) {
         if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         b.setCollisionFlags(flags);
         refresh_mass(p);
-        b.forceActivationState(DISABLE_DEACTIVATION);
+        refresh_sleep(p);
         if (re_add) {
             world.addRigidBody(&b, kGroupBody, kBodyMask);
             ++stats.bodies_added;
@@ -809,6 +855,7 @@ void PhysicsWorldImpl::update_body_settings(BodyProxy& p, bool entering) {
     }
     if (entering || rb.useGravity != p.gravity) {
         p.gravity = rb.useGravity;
+        b.activate();
         if (p.gravity) {
             b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
             b.setGravity(to_bt(gravity));
@@ -820,12 +867,14 @@ void PhysicsWorldImpl::update_body_settings(BodyProxy& p, bool entering) {
     float drag = std::max(0.0f, finite_or(rb.drag, 0));
     float angular = std::max(0.0f, finite_or(rb.angularDrag, 0));
     if (entering || drag != p.drag || angular != p.angular_drag) {
+        b.activate();
         p.drag = drag;
         p.angular_drag = angular;
         // Our drag is a rate per second; Bullet keeps (1 - d) of the velocity per second.
         b.setDamping(1 - std::exp(-drag), 1 - std::exp(-angular));
     }
     if (entering || rb.constraints != p.constraints) {
+        b.activate();
         p.constraints = rb.constraints;
         bool hold_position = p.constraints != RigidbodyConstraints::None;
         bool hold_rotation = p.constraints == RigidbodyConstraints::FreezeAll;
@@ -846,6 +895,7 @@ void PhysicsWorldImpl::teleport(BodyProxy& p, bool at_rest) {
     if (!p.kinematic) b.setInterpolationWorldTransform(t);
     p.held = t;
     p.pose_version = p.rb->object().pose_version();
+    b.activate();
     if (at_rest) {
         b.setLinearVelocity(btVector3(0, 0, 0));
         b.setAngularVelocity(btVector3(0, 0, 0));
@@ -888,6 +938,8 @@ void PhysicsWorldImpl::sync_body(BodyProxy& p, float dt) {
 
 void PhysicsWorldImpl::write_back(BodyProxy& p, float dt) {
     btRigidBody& b = *p.body;
+    // Asleep, it has not moved.
+    if (!b.isActive() && !p.vehicle) return;
     if (!p.kinematic) {
         btTransform t = b.getWorldTransform();
         if (p.constraints == RigidbodyConstraints::FreezeAll) {
@@ -1021,6 +1073,8 @@ void PhysicsWorldImpl::drop_joints(BodyProxy& p) {
     for (auto it = joints.begin(); it != joints.end();) {
         if (it->a == &p || it->b == &p) {
             world.removeConstraint(it->constraint.get());
+            it->a->body->activate();
+            it->b->body->activate();
             it = joints.erase(it);
         } else {
             ++it;
@@ -1111,7 +1165,10 @@ void PhysicsWorld::set_gravity(const Vec3& g) {
     m->gravity = g;
     m->world.setGravity(to_bt(g));
     for (auto& b : m->bodies)
-        if (b->in_world && b->gravity) b->body->setGravity(to_bt(g));
+        if (b->in_world && b->gravity) {
+            b->body->setGravity(to_bt(g));
+            b->body->activate();
+        }
 }
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
@@ -1160,6 +1217,8 @@ JointId PhysicsWorld::connect(Rigidbody& a, const Vec3& local_a, Rigidbody& b, c
     j.constraint = std::make_unique<btPoint2PointConstraint>(*pa->body, *pb->body, to_bt(local_a - pa->com),
                                                              to_bt(local_b - pb->com));
     m->world.addConstraint(j.constraint.get(), true);
+    pa->body->activate();
+    pb->body->activate();
     m->joints.push_back(std::move(j));
     return m->joints.back().id;
 }
@@ -1168,6 +1227,8 @@ void PhysicsWorld::disconnect(JointId id) {
     for (auto it = m->joints.begin(); it != m->joints.end(); ++it) {
         if (it->id != id) continue;
         m->world.removeConstraint(it->constraint.get());
+        it->a->body->activate();
+        it->b->body->activate();
         m->joints.erase(it);
         return;
     }

@@ -33,9 +33,17 @@ Rigidbody::~Rigidbody() {
 
 namespace {
 btRigidBody* body_of(const Rigidbody& rb, BodyProxy* p) { return p && p->in_world ? p->body.get() : nullptr; }
+// A push or a new velocity wakes a sleeping body.
+btRigidBody* awake_body_of(const Rigidbody& rb, BodyProxy* p) {
+    btRigidBody* b = body_of(rb, p);
+    if (b) b->activate();
+    return b;
+}
 }  // namespace
 
 bool Rigidbody::in_world() const { return m_proxy && m_proxy->in_world; }
+
+bool Rigidbody::sleeping() const { return in_world() && !m_proxy->body->isActive(); }
 
 Vec3 Rigidbody::velocity() const {
     if (btRigidBody* b = body_of(*this, m_proxy)) return to_vec(b->getLinearVelocity());
@@ -43,7 +51,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::set_velocity(const Vec3& v) {
-    if (btRigidBody* b = body_of(*this, m_proxy)) {
+    if (btRigidBody* b = awake_body_of(*this, m_proxy)) {
         bool held = m_proxy->constraints != RigidbodyConstraints::None;
         b->setLinearVelocity(held ? btVector3(0, 0, 0) : to_bt(v));
         return;
@@ -58,7 +66,7 @@ Vec3 Rigidbody::angular_velocity() const {
 }
 
 void Rigidbody::set_angular_velocity(const Vec3& w) {
-    if (btRigidBody* b = body_of(*this, m_proxy)) {
+    if (btRigidBody* b = awake_body_of(*this, m_proxy)) {
         b->setAngularVelocity(to_bt(w) * b->getAngularFactor());
         return;
     }
@@ -76,7 +84,7 @@ Vec3 Rigidbody::point_velocity(const Vec3& world_point) const {
 }
 
 void Rigidbody::add_force(const Vec3& f, ForceMode mode) {
-    btRigidBody* b = body_of(*this, m_proxy);
+    btRigidBody* b = awake_body_of(*this, m_proxy);
     float m = mass > 0 ? mass : 1;
     switch (mode) {
         case ForceMode::Force:
@@ -104,7 +112,7 @@ void Rigidbody::add_force_at_position(const Vec3& f, const Vec3& world_point, Fo
 }
 
 void Rigidbody::add_torque(const Vec3& t, ForceMode mode) {
-    btRigidBody* b = body_of(*this, m_proxy);
+    btRigidBody* b = awake_body_of(*this, m_proxy);
     switch (mode) {
         case ForceMode::Force:
             if (b)
