@@ -445,7 +445,7 @@ TEST_F(Physics, LayoutSwitchedOffAndOnEveryFrameCostsTheWorldNothing) {
 }
 
 // Static colliders follow code that moves them, their parents or their place in the tree, at the
-// next step; a size edited in place on one that nothing moves is taken within a second.
+// next step; a size edited in place on one that nothing moves is taken within four seconds.
 TEST_F(Physics, StaticCollidersFollowWhatCodeDoesToThem) {
     SceneObject& street = engine.create_object("street");
     SceneObject& post = engine.create_object("post", &street);
@@ -476,14 +476,14 @@ TEST_F(Physics, StaticCollidersFollowWhatCodeDoesToThem) {
     steps(1);
     EXPECT_EQ(box.attached_rigidbody(), cart.get_component<Rigidbody>());
 
-    // Back on its own and left alone: a new size is taken within a second of steps.
+    // Back on its own and left alone: a new size is taken within four seconds of steps.
     post.set_parent(nullptr);
     post.set_position({-20, 1, 0});
     steps(1);
     ASSERT_EQ(box.attached_rigidbody(), nullptr);
     ASSERT_NEAR(top_at(-20, 0), 2, 1e-3f);
     box.size = {1, 4, 1};
-    steps(50);
+    steps(200);
     EXPECT_NEAR(top_at(-20, 0), 3, 1e-3f);
 }
 

@@ -221,7 +221,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
         b->rb->m_proxy = nullptr;
     }
     for (auto& c : colliders) {
-        if (c->object_in_world) world.removeCollisionObject(c->object.get());
+        if (c->object_in_world) remove_object(*c->object);
         c->collider->m_proxy = nullptr;
     }
     for (auto& w : wheels) w->wheel->m_proxy = nullptr;
@@ -231,14 +231,24 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     wheels.clear();
 }
 
+// Colliders go into the broadphase only, not into Bullet's list of collision objects: the world
+// moves them itself, and Bullet's passes over that list every step (bounds, islands, sleep) would
+// otherwise visit every static object of the city.
 void PhysicsWorldImpl::add_object(btCollisionObject& o, int group, int mask) {
-    world.addCollisionObject(&o, group, mask);
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    o.setBroadphaseHandle(
+        broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, group, mask, &dispatcher));
     ++stats.colliders_added;
     ++colliders_in_world;
 }
 
 void PhysicsWorldImpl::remove_object(btCollisionObject& o) {
-    world.removeCollisionObject(&o);
+    if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher);
+        broadphase.destroyProxy(bp, &dispatcher);
+        o.setBroadphaseHandle(nullptr);
+    }
     ++stats.colliders_removed;
     --colliders_in_world;
 }
@@ -673,14 +683,17 @@ void PhysicsWorldImpl::check_body_colliders() {
     for (ColliderProxy* c : changed) update_collider(*c->collider);
 }
 
-// A slice of every collider per step, a whole pass a second: what game code edited in place on a
-// static collider without switching or moving it.
+// A slice of the colliders per step, a whole pass every four seconds: the shape or trigger flag that
+// game code edited in place on a static collider without switching or moving it. Switches and moves
+// are taken as they come, and colliders on bodies are looked at every step.
 void PhysicsWorldImpl::sweep_statics() {
-    if (colliders.empty()) return;
-    size_t slice = std::max<size_t>(16, colliders.size() / 50 + 1);
-    for (size_t k = 0; k < slice && k < colliders.size(); ++k) {
+    size_t slice = std::min(colliders.size(), colliders.size() / 200 + 8);
+    for (size_t k = 0; k < slice; ++k) {
         if (sweep_next >= colliders.size()) sweep_next = 0;
-        recheck(*colliders[sweep_next++]);
+        ColliderProxy& p = *colliders[sweep_next++];
+        if (p.role != ColliderRole::Static && p.role != ColliderRole::StaticTrigger) continue;
+        const Collider& c = *p.collider;
+        if (c.isTrigger != is_trigger(p.role) || !(c.shape() == p.built)) update_collider(*p.collider);
     }
 }
 

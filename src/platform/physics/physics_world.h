@@ -15,7 +15,7 @@
 // the frame, while both colliders still exist.
 // A collider's shape (size, radius, mesh) or trigger flag edited in place is taken at the next step when the
 // collider moves with a body, was left out for a bad shape, or is switched or moved by code; a static
-// one otherwise within a second, as the world looks over its static colliders a slice per step.
+// one otherwise within four seconds, as the world looks over its static colliders a slice per step.
 
 #include <cstdint>
 #include <memory>
