@@ -315,6 +315,83 @@ TEST_F(Physics, TriggerSwitchesAndDestroys) {
     }
 }
 
+// Every kind of trigger against every kind of collider: 5 cm into the trigger is an enter, 5 cm short
+// of it is nothing.
+TEST_F(Physics, TriggersNoticeEveryShapeThatReachesIn) {
+    using Add = std::function<void(SceneObject&)>;
+    auto box = [](Vec3 size) -> Add {
+        return [=](SceneObject& o) { o.add_component<BoxCollider>().size = size; };
+    };
+    auto sphere = [](float r) -> Add {
+        return [=](SceneObject& o) { o.add_component<SphereCollider>().radius = r; };
+    };
+    auto capsule = [](float r, float h) -> Add {
+        return [=](SceneObject& o) {
+            auto& c = o.add_component<CapsuleCollider>();
+            c.radius = r;
+            c.height = h;
+        };
+    };
+    Add kerb = [](SceneObject& o) {  // a 4 m square of road surface at the object's height
+        o.add_component<MeshCollider>().set_mesh({{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}},
+                                                 {0, 2, 1, 0, 3, 2});
+    };
+    struct Case {
+        const char* name;
+        Add trigger, other;
+        Vec3 in, out;  // where the other collider stands, just in and just out
+        Quat trigger_turn = Quat(1, 0, 0, 0);
+        bool trigger_rides = false;  // the trigger on the body, the other collider static
+    };
+    const Case cases[] = {
+        {"box, box", box(Vec3(2)), box(Vec3(1)), {1.45f, 0, 0}, {1.55f, 0, 0}},
+        {"box, box across a corner",
+         box(Vec3(2)),
+         box(Vec3(1)),
+         {1.86f, 0, 0},
+         {1.96f, 0, 0},
+         euler(0, 45, 0)},
+        {"box, sphere", box(Vec3(2)), sphere(0.5f), {1.45f, 0, 0}, {1.55f, 0, 0}},
+        {"box, capsule", box(Vec3(2)), capsule(0.3f, 2), {1.25f, 0, 0}, {1.35f, 0, 0}},
+        {"sphere, box", sphere(1), box(Vec3(1)), {0, 1.45f, 0}, {0, 1.55f, 0}},
+        {"capsule, sphere", capsule(0.5f, 3), sphere(0.5f), {0, 1.95f, 0}, {0, 2.05f, 0}},
+        {"mesh, box", kerb, box(Vec3(1)), {0, 0.45f, 0}, {0, 0.55f, 0}},
+        {"box on a body over a static mesh",
+         box(Vec3(2)),
+         kerb,
+         {0, 0.95f, 0},
+         {0, 1.05f, 0},
+         Quat(1, 0, 0, 0),
+         true},
+    };
+    for (const Case& c : cases) {
+        for (bool inside : {true, false}) {
+            Engine e;
+            TriggerLog::lines().clear();
+            SceneObject& fixed = e.create_object("area");
+            SceneObject& holder = e.create_object("holder");
+            holder.add_component<Rigidbody>().isKinematic = true;
+            SceneObject& rider = e.create_object("carcol", &holder);
+            fixed.set_rotation(c.trigger_turn);
+            holder.set_position(inside ? c.in : c.out);
+            SceneObject& trigger = c.trigger_rides ? rider : fixed;
+            SceneObject& other = c.trigger_rides ? fixed : rider;
+            if (c.trigger_rides) {
+                holder.set_position({0, 0, 0});
+                fixed.set_position(-(inside ? c.in : c.out));
+            }
+            c.trigger(trigger);
+            trigger.get_component<Collider>()->isTrigger = true;
+            c.other(other);
+            trigger.add_component<TriggerLog>();
+            e.frame(0.02);
+            std::vector<std::string> expected;
+            if (inside) expected = {trigger.name() + ":enter:" + other.name() + "@1"};
+            EXPECT_EQ(TriggerLog::lines(), expected) << c.name << (inside ? ", in" : ", out");
+        }
+    }
+}
+
 // A handler that loads a scene at once takes every collider with it in the middle of the delivery.
 TEST_F(Physics, TriggerHandlerMayLoadASceneAtOnce) {
     class Loader : public Behaviour<Loader> {

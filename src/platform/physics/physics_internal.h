@@ -147,12 +147,22 @@ struct FilterCallback : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Whether two colliders' solids overlap (overlap.cpp): how a trigger pair is told apart.
+bool colliders_overlap(const btCollisionObject& a, const btCollisionObject& b);
+
+// Bullet's dispatcher, except that a pair of a trigger and a collider is only tested for overlap and
+// noted for the step's trigger events: no contact points are made for it.
+struct Dispatcher : btCollisionDispatcher {
+    Dispatcher(btCollisionConfiguration* config, PhysicsWorldImpl& world);
+    PhysicsWorldImpl& world;
+};
+
 struct PhysicsWorldImpl {
     PhysicsWorldImpl();
     ~PhysicsWorldImpl();
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -170,6 +180,7 @@ struct PhysicsWorldImpl {
     std::vector<SceneObject*> moved;  // objects moved by code, taken from the engine each step
     size_t sweep_next = 0;            // where the look over the static colliders goes on
     std::vector<OverlapPair> overlaps;
+    std::vector<OverlapPair> touching;  // the trigger pairs that overlap in the step being simulated
     // While events go out, a collider freed by a handler (a scene loaded at once) is kept here, its
     // collider cleared, until the delivery is over.
     bool delivering = false;

@@ -69,6 +69,28 @@ bool FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphase
     return !(a && a == b);
 }
 
+namespace {
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (a->getUserIndex() == kTagCollider && b->getUserIndex() == kTagCollider) {
+        auto* pa = static_cast<ColliderProxy*>(a->getUserPointer());
+        auto* pb = static_cast<ColliderProxy*>(b->getUserPointer());
+        bool ta = is_trigger(pa->role), tb = is_trigger(pb->role);
+        if (ta != tb && d.needsCollision(a, b) && colliders_overlap(*a, *b))
+            static_cast<Dispatcher&>(d).world.touching.push_back(ta ? OverlapPair{pa, pb}
+                                                                    : OverlapPair{pb, pa});
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+}  // namespace
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config, PhysicsWorldImpl& w)
+    : btCollisionDispatcher(config), world(w) {
+    setNearCallback(near_callback);
+}
+
 // --- rays ----------------------------------------------------------------------------------------
 
 namespace {
@@ -272,6 +294,7 @@ void PhysicsWorldImpl::step(float dt) {
         b->vehicle->updateVehicle(dt);
     }
 
+    touching.clear();
     world.stepSimulation(dt, 0, dt);
     ++stats.steps;
 
@@ -1123,23 +1146,8 @@ void PhysicsWorldImpl::send(Collider& to, Collider& other, int kind) {
 
 void PhysicsWorldImpl::send_trigger_events() {
     std::vector<OverlapPair>& now = scratch;
-    now.clear();
-    int n = dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* a = m->getBody0();
-        const btCollisionObject* b = m->getBody1();
-        if (a->getUserIndex() != kTagCollider || b->getUserIndex() != kTagCollider) continue;
-        auto* pa = static_cast<ColliderProxy*>(a->getUserPointer());
-        auto* pb = static_cast<ColliderProxy*>(b->getUserPointer());
-        bool ta = is_trigger(pa->role), tb = is_trigger(pb->role);
-        if (ta == tb) continue;
-        bool touching = false;
-        for (int k = 0; k < m->getNumContacts() && !touching; ++k)
-            touching = m->getContactPoint(k).getDistance() < 0;
-        if (!touching) continue;
-        now.push_back(ta ? OverlapPair{pa, pb} : OverlapPair{pb, pa});
-    }
+    now.swap(touching);
+    touching.clear();
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
 
