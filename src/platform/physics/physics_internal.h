@@ -104,6 +104,8 @@ struct BodyProxy {
 class VehicleRaycaster : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btDynamicsWorld& world, BodyProxy& self) : m_world(world), m_self(self) {}
+    // Before the vehicle's step: what lies round its wheels' rays.
+    void gather(const btRaycastVehicle& vehicle);
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
     // What each wheel's ray hit in the last step, in wheel order.
     std::vector<const btCollisionObject*> hits;
@@ -111,6 +113,9 @@ public:
 private:
     btDynamicsWorld& m_world;
     BodyProxy& m_self;
+    std::vector<const btCollisionObject*> m_nearby;
+    btVector3 m_lo{0, 0, 0}, m_hi{0, 0, 0};
+    bool m_has_nearby = false;
 };
 
 struct JointRecord {

@@ -158,44 +158,90 @@ bool ray_sphere(const btVector3& from, const btVector3& to, float r, float& t_hi
     return true;
 }
 
-}  // namespace
+struct BoxCandidates : btBroadphaseAabbCallback {
+    explicit BoxCandidates(std::vector<const btCollisionObject*>& out) : m_out(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        m_out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    std::vector<const btCollisionObject*>& m_out;
+};
 
+// Where a segment enters an axis-aligned box, as a share of the segment (0 when it starts inside).
+bool segment_enters(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi,
+                    float& t_enter) {
+    btVector3 d = to - from;
+    float t0 = 0, t1 = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            if (from[i] < lo[i] || from[i] > hi[i]) return false;
+            continue;
+        }
+        float inv = 1 / d[i];
+        float a = (lo[i] - from[i]) * inv, b = (hi[i] - from[i]) * inv;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    t_enter = t0;
+    return true;
+}
+
+// The segment against one object's solid: the share of the segment where it hits, and the normal.
+bool ray_object(const btCollisionObject* o, const btVector3& from, const btVector3& to, float& t,
+                btVector3& normal) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btTransform& tr = o->getWorldTransform();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btTransform inv = tr.inverse();
+        btVector3 n_local;
+        auto* box = static_cast<const btBoxShape*>(shape);
+        if (!ray_box(inv * from, inv * to, box->getHalfExtentsWithMargin(), t, n_local)) return false;
+        normal = tr.getBasis() * n_local;
+        return true;
+    }
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        btTransform inv = tr.inverse();
+        auto* sphere = static_cast<const btSphereShape*>(shape);
+        if (!ray_sphere(inv * from, inv * to, sphere->getRadius(), t)) return false;
+        normal = (from + (to - from) * t - tr.getOrigin()).normalized();
+        return true;
+    }
+    btCollisionWorld::ClosestRayResultCallback single(from, to);
+    btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
+    a.setOrigin(from);
+    b.setOrigin(to);
+    btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o), shape, tr, single);
+    if (!single.hasHit()) return false;
+    t = single.m_closestHitFraction;
+    normal = single.m_hitNormalWorld.normalized();
+    return true;
+}
+
+// The nearest hit among candidates that `accept` lets through. They are tried in the order the
+// segment enters their bounds, and the search stops where no nearer hit can lie.
 template <class Accept>
-bool cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3& to, const Accept& accept,
-              RayResult& out) {
-    thread_local std::vector<const btCollisionObject*> candidates;
-    candidates.clear();
-    Candidates cb(from, to, candidates);
-    world.getBroadphase()->rayTest(from, to, cb);
-    bool hit = false;
-    out.fraction = 1;
+bool nearest_hit(const std::vector<const btCollisionObject*>& candidates, const btVector3& from,
+                 const btVector3& to, const Accept& accept, RayResult& out) {
+    thread_local std::vector<std::pair<float, const btCollisionObject*>> order;
+    order.clear();
     for (const btCollisionObject* o : candidates) {
         if (!accept(o)) continue;
-        const btCollisionShape* shape = o->getCollisionShape();
-        const btTransform& tr = o->getWorldTransform();
+        const btBroadphaseProxy* bp = o->getBroadphaseHandle();
+        float t_enter = 0;
+        if (bp && !segment_enters(from, to, bp->m_aabbMin, bp->m_aabbMax, t_enter)) continue;
+        order.push_back({t_enter, o});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool hit = false;
+    out.fraction = 1;
+    for (const auto& [t_enter, o] : order) {
+        if (hit && t_enter > out.fraction) break;
         float t = 2;
         btVector3 normal;
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            btTransform inv = tr.inverse();
-            btVector3 n_local;
-            auto* box = static_cast<const btBoxShape*>(shape);
-            if (!ray_box(inv * from, inv * to, box->getHalfExtentsWithMargin(), t, n_local)) continue;
-            normal = tr.getBasis() * n_local;
-        } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-            btTransform inv = tr.inverse();
-            auto* sphere = static_cast<const btSphereShape*>(shape);
-            if (!ray_sphere(inv * from, inv * to, sphere->getRadius(), t)) continue;
-            normal = (from + (to - from) * t - tr.getOrigin()).normalized();
-        } else {
-            btCollisionWorld::ClosestRayResultCallback single(from, to);
-            btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
-            a.setOrigin(from);
-            b.setOrigin(to);
-            btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o), shape, tr, single);
-            if (!single.hasHit()) continue;
-            t = single.m_closestHitFraction;
-            normal = single.m_hitNormalWorld.normalized();
-        }
+        if (!ray_object(o, from, to, t, normal)) continue;
         if (t >= out.fraction && hit) continue;
         hit = true;
         out.object = o;
@@ -206,17 +252,59 @@ bool cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3& t
     return hit;
 }
 
+}  // namespace
+
+template <class Accept>
+bool cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3& to, const Accept& accept,
+              RayResult& out) {
+    thread_local std::vector<const btCollisionObject*> candidates;
+    candidates.clear();
+    Candidates cb(from, to, candidates);
+    world.getBroadphase()->rayTest(from, to, cb);
+    return nearest_hit(candidates, from, to, accept, out);
+}
+
+// One look into the broadphase per vehicle and step, round all its wheels' rays, instead of one per
+// wheel.
+void VehicleRaycaster::gather(const btRaycastVehicle& vehicle) {
+    m_nearby.clear();
+    m_has_nearby = false;
+    if (vehicle.getNumWheels() == 0) return;
+    const btTransform chassis = vehicle.getChassisWorldTransform();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < vehicle.getNumWheels(); ++i) {
+        const btWheelInfo& w = vehicle.getWheelInfo(i);
+        btVector3 top = chassis(w.m_chassisConnectionPointCS);
+        btVector3 end = top + chassis.getBasis() * w.m_wheelDirectionCS *
+                                  (w.getSuspensionRestLength() + w.m_wheelsRadius);
+        lo.setMin(top);
+        lo.setMin(end);
+        hi.setMax(top);
+        hi.setMax(end);
+    }
+    const btVector3 pad(0.01f, 0.01f, 0.01f);
+    m_lo = lo - pad;
+    m_hi = hi + pad;
+    BoxCandidates cb(m_nearby);
+    m_world.getBroadphase()->aabbTest(m_lo, m_hi, cb);
+    m_has_nearby = true;
+}
+
 void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                 btVehicleRaycasterResult& result) {
     RayResult ray;
     // Wheels stand on solids: static colliders and other bodies' colliders, never triggers.
-    bool found = cast_ray(
-        m_world, from, to,
-        [this](const btCollisionObject* o) {
-            int group = o->getBroadphaseHandle()->m_collisionFilterGroup;
-            return (group & (kGroupStatic | kGroupShadow)) && owner_of(o) != &m_self;
-        },
-        ray);
+    auto solid = [this](const btCollisionObject* o) {
+        int group = o->getBroadphaseHandle()->m_collisionFilterGroup;
+        return (group & (kGroupStatic | kGroupShadow)) && owner_of(o) != &m_self;
+    };
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    bool gathered = m_has_nearby && lo.x() >= m_lo.x() && lo.y() >= m_lo.y() && lo.z() >= m_lo.z() &&
+                    hi.x() <= m_hi.x() && hi.y() <= m_hi.y() && hi.z() <= m_hi.z();
+    bool found =
+        gathered ? nearest_hit(m_nearby, from, to, solid, ray) : cast_ray(m_world, from, to, solid, ray);
     hits.push_back(found ? ray.object : nullptr);
     if (!found) return nullptr;
     result.m_hitPointInWorld = ray.point;
@@ -291,6 +379,7 @@ void PhysicsWorldImpl::step(float dt) {
     for (auto& b : bodies) {
         if (!b->in_world || !b->vehicle) continue;
         b->raycaster->hits.clear();
+        b->raycaster->gather(*b->vehicle);
         b->vehicle->updateVehicle(dt);
     }
 
