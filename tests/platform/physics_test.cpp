@@ -633,6 +633,58 @@ TEST_F(Physics, MeshCollidersAreGroundForBodiesAndRays) {
     EXPECT_NEAR(hit.point.y, 0, 1e-3f);
 }
 
+// A road mesh of a few thousand triangles (the world keeps it in tiles) is still one collider: rays
+// land on it everywhere, balls roll across it, and switched off, moved or scaled, all of it goes.
+TEST_F(Physics, ABigMeshIsOneColliderEverywhere) {
+    SceneObject& road = engine.create_object("road");
+    std::vector<Vec3> v;
+    std::vector<int> t;
+    const int n = 40;  // 40 x 40 squares of 5 m, 3200 triangles
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) v.push_back({x * 5.0f - 100, 0, z * 5.0f - 100});
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            int i = z * (n + 1) + x;
+            t.insert(t.end(), {i, i + n + 1, i + 1, i + 1, i + n + 1, i + n + 2});
+        }
+    auto& mesh = road.add_component<MeshCollider>();
+    mesh.set_mesh(v, t);
+    SceneObject& ball = engine.create_object("ball");
+    ball.set_position({-90, 0.5f, 3});
+    auto& rb = ball.add_component<Rigidbody>();
+    ball.add_component<SphereCollider>().radius = 0.5f;
+    steps(2);
+    EXPECT_EQ(physics().collider_count(), 2u);
+    auto lands = [&](float x, float z, float y = 0) {
+        RaycastHit hit;
+        return physics().raycast({x, 10, z}, {0, -1, 0}, 20, hit) && hit.collider == &mesh &&
+               std::abs(hit.point.y - y) < 1e-3f;
+    };
+    for (float x : {-99.0f, -31.7f, 0.0f, 64.0f, 99.0f})
+        for (float z : {-99.0f, -0.3f, 32.0f, 99.0f}) EXPECT_TRUE(lands(x, z)) << x << ", " << z;
+    // Rolled across the whole width, it never falls through a seam between tiles.
+    rb.set_velocity({20, 0, 0});
+    for (int i = 0; i < 1000 && ball.position().x < 90; ++i) {
+        steps(1);
+        ASSERT_GT(ball.position().y, 0.4f) << "at x " << ball.position().x;
+    }
+    EXPECT_GT(ball.position().x, 90);
+
+    road.set_position({0, -2, 0});
+    steps(1);
+    EXPECT_TRUE(lands(-99, -99, -2));
+    EXPECT_TRUE(lands(99, 99, -2));
+    road.set_local_scale({0.5f, 1, 0.5f});
+    steps(1);
+    EXPECT_TRUE(lands(49, 49, -2));
+    EXPECT_FALSE(lands(60, 60, -2));
+    road.set_active(false);
+    steps(1);
+    RaycastHit hit;
+    EXPECT_FALSE(physics().raycast({40, 10, -40}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(physics().collider_count(), 1u);
+}
+
 TEST_F(Physics, BadCollidersAndBodiesAreLoggedAndLeftOut) {
     SceneObject& a = engine.create_object("crooked");
     a.add_component<BoxCollider>().size = {1, -2, 1};

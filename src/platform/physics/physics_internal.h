@@ -57,6 +57,15 @@ struct ColliderProxy {
     std::vector<int> mesh_indices;
     // The static object, the trigger, or the shadow of a body part.
     std::unique_ptr<btCollisionObject> object;
+    // A big mesh is cut into tiles, each with its own tree of triangles and its own object, so a wheel's
+    // ray or a body meets only the few tiles round it. The first tile is `mesh`, `shape` and `object`.
+    struct Tile {
+        std::vector<int> indices;
+        std::unique_ptr<btTriangleIndexVertexArray> mesh;
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionObject> object;
+    };
+    std::vector<Tile> tiles;  // the others
     bool object_in_world = false;
     uint32_t pose_version = 0;
     bool logged_invalid = false;
@@ -237,8 +246,10 @@ struct PhysicsWorldImpl {
     btTransform body_frame(const BodyProxy& p) const;
     void drop_joints(BodyProxy& p);
 
-    void add_object(btCollisionObject& o, int group, int mask);
+    void add_object(btCollisionObject& o, int group, int mask);  // one collider more in the world
     void remove_object(btCollisionObject& o);
+    void add_proxy(btCollisionObject& o, int group, int mask);  // into the broadphase only
+    void remove_proxy(btCollisionObject& o);
     void send(Collider& to, Collider& other, int kind);
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 
 #include "platform/log.h"
 #include "platform/physics/mesh_collider.h"
@@ -27,6 +28,31 @@ Vec3 lossy_scale(const SceneObject& o) {
     Vec3 s = o.local_scale();
     for (const SceneObject* p = o.parent(); p; p = p->parent()) s *= p->local_scale();
     return glm::abs(s);
+}
+
+// Triangles of a mesh in tiles across its x-z plane, by where their centres fall: a few dozen to a
+// few hundred metres a side, by the size of its triangles. A small mesh stays whole.
+std::vector<std::vector<int>> tile_triangles(const std::vector<float>& v, const std::vector<int>& indices) {
+    const size_t n = indices.size() / 3;
+    if (n <= 256) return {indices};
+    auto at = [&](int i) { return Vec3(v[3 * i], v[3 * i + 1], v[3 * i + 2]); };
+    double edges = 0;
+    for (size_t t = 0; t < n; ++t) {
+        Vec3 a = at(indices[3 * t]), b = at(indices[3 * t + 1]), c = at(indices[3 * t + 2]);
+        edges += std::max({distance(a, b), distance(b, c), distance(c, a)});
+    }
+    const float cell = std::max(32.0f, 2 * static_cast<float>(edges / n));
+    std::map<std::pair<int, int>, std::vector<int>> cells;
+    for (size_t t = 0; t < n; ++t) {
+        Vec3 mid = (at(indices[3 * t]) + at(indices[3 * t + 1]) + at(indices[3 * t + 2])) / 3.0f;
+        auto& list =
+            cells[{static_cast<int>(std::floor(mid.x / cell)), static_cast<int>(std::floor(mid.z / cell))}];
+        list.insert(list.end(), indices.begin() + 3 * t, indices.begin() + 3 * t + 3);
+    }
+    std::vector<std::vector<int>> out;
+    out.reserve(cells.size());
+    for (auto& [key, list] : cells) out.push_back(std::move(list));
+    return out;
 }
 
 // World pose of a collider's volume: its object's pose moved by the scaled center.
@@ -331,7 +357,10 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
         b->rb->m_proxy = nullptr;
     }
     for (auto& c : colliders) {
-        if (c->object_in_world) remove_object(*c->object);
+        if (c->object_in_world) {
+            remove_object(*c->object);
+            for (auto& t : c->tiles) remove_proxy(*t.object);
+        }
         c->collider->m_proxy = nullptr;
     }
     for (auto& w : wheels) w->wheel->m_proxy = nullptr;
@@ -344,21 +373,29 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
 // Colliders go into the broadphase only, not into Bullet's list of collision objects: the world
 // moves them itself, and Bullet's passes over that list every step (bounds, islands, sleep) would
 // otherwise visit every static object of the city.
-void PhysicsWorldImpl::add_object(btCollisionObject& o, int group, int mask) {
+void PhysicsWorldImpl::add_proxy(btCollisionObject& o, int group, int mask) {
     btVector3 lo, hi;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
     o.setBroadphaseHandle(
         broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, group, mask, &dispatcher));
-    ++stats.colliders_added;
-    ++colliders_in_world;
 }
 
-void PhysicsWorldImpl::remove_object(btCollisionObject& o) {
+void PhysicsWorldImpl::remove_proxy(btCollisionObject& o) {
     if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher);
         broadphase.destroyProxy(bp, &dispatcher);
         o.setBroadphaseHandle(nullptr);
     }
+}
+
+void PhysicsWorldImpl::add_object(btCollisionObject& o, int group, int mask) {
+    add_proxy(o, group, mask);
+    ++stats.colliders_added;
+    ++colliders_in_world;
+}
+
+void PhysicsWorldImpl::remove_object(btCollisionObject& o) {
+    remove_proxy(o);
     ++stats.colliders_removed;
     --colliders_in_world;
 }
@@ -557,6 +594,7 @@ bool PhysicsWorldImpl::build_shape(ColliderProxy& p, const ColliderShape& s, con
     p.has_shape = false;
     p.shape.reset();
     p.mesh.reset();
+    p.tiles.clear();
     auto fail = [&](const std::string& why) {
         if (!p.logged_invalid) log_line("Physics: " + where(*p.collider) + " " + why + "; left out");
         p.logged_invalid = true;
@@ -615,12 +653,23 @@ bool PhysicsWorldImpl::build_shape(ColliderProxy& p, const ColliderShape& s, con
                 Vec3 w = v * scale;
                 p.mesh_vertices.insert(p.mesh_vertices.end(), {w.x, w.y, w.z});
             }
-            p.mesh_indices = m.indices;
-            p.mesh = std::make_unique<btTriangleIndexVertexArray>(
-                static_cast<int>(p.mesh_indices.size() / 3), p.mesh_indices.data(),
-                3 * static_cast<int>(sizeof(int)), static_cast<int>(m.vertices.size()),
-                p.mesh_vertices.data(), 3 * static_cast<int>(sizeof(float)));
-            p.shape = std::make_unique<btBvhTriangleMeshShape>(p.mesh.get(), true);
+            std::vector<std::vector<int>> parts = tile_triangles(p.mesh_vertices, m.indices);
+            const int vertex_count = static_cast<int>(m.vertices.size());
+            auto tree = [&](std::vector<int>& indices, std::unique_ptr<btTriangleIndexVertexArray>& mesh,
+                            std::unique_ptr<btCollisionShape>& shape) {
+                mesh = std::make_unique<btTriangleIndexVertexArray>(
+                    static_cast<int>(indices.size() / 3), indices.data(), 3 * static_cast<int>(sizeof(int)),
+                    vertex_count, p.mesh_vertices.data(), 3 * static_cast<int>(sizeof(float)));
+                shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+            };
+            p.mesh_indices = std::move(parts[0]);
+            tree(p.mesh_indices, p.mesh, p.shape);
+            p.tiles.resize(parts.size() - 1);
+            for (size_t i = 1; i < parts.size(); ++i) {
+                ColliderProxy::Tile& t = p.tiles[i - 1];
+                t.indices = std::move(parts[i]);
+                tree(t.indices, t.mesh, t.shape);
+            }
             break;
         }
     }
@@ -659,9 +708,23 @@ void PhysicsWorldImpl::attach(ColliderProxy& p, ColliderRole role, BodyProxy* ow
     o.forceActivationState(role == ColliderRole::Static || role == ColliderRole::StaticTrigger
                                ? ISLAND_SLEEPING
                                : DISABLE_DEACTIVATION);
+    // Tiles of a mesh (static only) go in alongside, counted as the one collider they are.
+    for (ColliderProxy::Tile& t : p.tiles) {
+        if (!t.object) t.object = std::make_unique<btCollisionObject>();
+        btCollisionObject& to = *t.object;
+        to.setCollisionShape(t.shape.get());
+        to.setUserIndex(kTagCollider);
+        to.setUserPointer(&p);
+        to.setWorldTransform(o.getWorldTransform());
+        to.setCollisionFlags(flags);
+        to.forceActivationState(ISLAND_SLEEPING);
+        add_proxy(to, role == ColliderRole::Static ? kGroupStatic : kGroupStaticTrigger,
+                  role == ColliderRole::Static ? kStaticMask : kStaticTriggerMask);
+    }
     switch (role) {
         case ColliderRole::Static:
             add_object(o, kGroupStatic, kStaticMask);
+            for (auto& t : p.tiles) wake_near(*t.object);
             wake_near(o);
             break;
         case ColliderRole::StaticTrigger:
@@ -687,10 +750,13 @@ void PhysicsWorldImpl::attach(ColliderProxy& p, ColliderRole role, BodyProxy* ow
 
 void PhysicsWorldImpl::detach(ColliderProxy& p) {
     // What rested on it falls.
-    if (p.object_in_world && (p.role == ColliderRole::Static || p.role == ColliderRole::BodyPart))
+    if (p.object_in_world && (p.role == ColliderRole::Static || p.role == ColliderRole::BodyPart)) {
         wake_near(*p.object);
+        for (auto& t : p.tiles) wake_near(*t.object);
+    }
     if (p.object_in_world) {
         remove_object(*p.object);
+        for (auto& t : p.tiles) remove_proxy(*t.object);
         p.object_in_world = false;
     }
     if (p.role == ColliderRole::BodyPart && p.body) {
@@ -726,10 +792,17 @@ void PhysicsWorldImpl::place(ColliderProxy& p) {
         if (b.in_world) world.updateSingleAabb(b.body.get());
     }
     bool solid = p.role == ColliderRole::Static || p.role == ColliderRole::BodyPart;
-    if (solid) wake_near(*p.object);
-    p.object->setWorldTransform(collider_world(*p.collider));
-    world.updateSingleAabb(p.object.get());
-    if (solid) wake_near(*p.object);
+    auto each = [&](auto&& f) {
+        f(*p.object);
+        for (auto& t : p.tiles) f(*t.object);
+    };
+    if (solid) each([&](btCollisionObject& o) { wake_near(o); });
+    btTransform at = collider_world(*p.collider);
+    each([&](btCollisionObject& o) {
+        o.setWorldTransform(at);
+        world.updateSingleAabb(&o);
+    });
+    if (solid) each([&](btCollisionObject& o) { wake_near(o); });
 }
 
 // A known collider against what the world holds of it: switched on or off (so a switch costs nothing
