@@ -115,6 +115,8 @@ public:
     VehicleRaycaster(btDynamicsWorld& world, BodyProxy& self) : m_world(world), m_self(self) {}
     // Before the vehicle's step: what lies round its wheels' rays.
     void gather(const btRaycastVehicle& vehicle);
+    // Whether a box meets the space its wheels' rays last looked through.
+    bool reaches(const btVector3& lo, const btVector3& hi) const;
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
     // What each wheel's ray hit in the last step, in wheel order.
     std::vector<const btCollisionObject*> hits;
@@ -238,6 +240,7 @@ struct PhysicsWorldImpl {
     void refresh_mass(BodyProxy& p);
     void refresh_sleep(BodyProxy& p);
     void wake_near(const btCollisionObject& o);
+    void sync_followers(BodyProxy& p);
     void teleport(BodyProxy& p, bool at_rest);
     void place_followers(BodyProxy& p);
     void update_wheel(WheelCollider& w);

@@ -30,7 +30,7 @@ Vec3 lossy_scale(const SceneObject& o) {
     return glm::abs(s);
 }
 
-// Triangles of a mesh in tiles across its x-z plane, by where their centres fall: sixteen to a
+// Triangles of a mesh in tiles across its x-z plane, by where their centres fall: thirty-two to a
 // few hundred metres a side, by the size of its triangles. A small mesh stays whole.
 std::vector<std::vector<int>> tile_triangles(const std::vector<float>& v, const std::vector<int>& indices) {
     const size_t n = indices.size() / 3;
@@ -41,7 +41,7 @@ std::vector<std::vector<int>> tile_triangles(const std::vector<float>& v, const 
         Vec3 a = at(indices[3 * t]), b = at(indices[3 * t + 1]), c = at(indices[3 * t + 2]);
         edges += std::max({distance(a, b), distance(b, c), distance(c, a)});
     }
-    const float cell = std::max(16.0f, 2 * static_cast<float>(edges / n));
+    const float cell = std::max(32.0f, 2 * static_cast<float>(edges / n));
     std::map<std::pair<int, int>, std::vector<int>> cells;
     for (size_t t = 0; t < n; ++t) {
         Vec3 mid = (at(indices[3 * t]) + at(indices[3 * t + 1]) + at(indices[3 * t + 2])) / 3.0f;
