@@ -91,11 +91,61 @@ TEST_F(Physics, ASleepingBodyWakesWhenDisturbed) {
         for (int i = 0; i < 30; ++i) e.frame(0.02);
         EXPECT_GT(distance(crate.position(), at), 0.05f) << c.name;
     }
-    // A body on wheels never sleeps: its wheels push it from outside the step.
+}
+
+// A bus standing on its wheels falls asleep too, and wakes for its pedals, its springs, what its wheels
+// stand on and a body that runs into it. Asleep, it stays in the stop's trigger it stands in, and a
+// trigger switched on round it finds it.
+TEST_F(Physics, ASleepingBusWakesWhenDrivenOrDisturbed) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, SceneObject& ground, TestBus& bus)> act;
+    };
+    const Case cases[] = {
+        {"throttle",
+         [](Engine&, SceneObject&, TestBus& bus) {
+             bus.controller->drive({1, 0, 0, 0});
+         }},
+        {"its ground switched off", [](Engine&, SceneObject& g, TestBus&) { g.set_active(false); }},
+        {"a wheel lengthened",
+         [](Engine&, SceneObject&, TestBus& bus) { bus.wheels[0]->suspensionDistance = 0.6f; }},
+        {"run into by a crate",
+         [](Engine& e, SceneObject&, TestBus&) {
+             SceneObject& crate = make_box_body(e, "crate", {0, 1.5f, -9}, 2000);
+             crate.get_component<Rigidbody>()->set_velocity({0, 0, 12});
+         }},
+    };
+    auto trigger = [](Engine& e, const char* name, Vec3 at, Vec3 size) {
+        SceneObject& o = e.create_object(name);
+        o.set_position(at);
+        auto& box = o.add_component<BoxCollider>();
+        box.size = size;
+        box.isTrigger = true;
+        o.add_component<TriggerLog>();
+    };
+    auto step_name = [](Engine& e) { return "@" + std::to_string(e.time().fixed_step_count); };
+    for (const Case& c : cases) {
+        Engine e;
+        TriggerLog::lines().clear();
+        SceneObject& ground = make_ground(e);
+        TestBus bus = make_test_bus(e, {0, 0, 0});
+        trigger(e, "stop", {0, 2, 5}, {4, 2, 2});
+        for (int i = 0; i < 200; ++i) e.frame(0.02);
+        ASSERT_TRUE(bus.body->sleeping()) << c.name;
+        EXPECT_EQ(TriggerLog::lines().back(), "stop:stay:carcol" + step_name(e)) << c.name;
+        Vec3 at = bus.root->position();
+        c.act(e, ground, bus);
+        for (int i = 0; i < 30; ++i) e.frame(0.02);
+        EXPECT_GT(distance(bus.root->position(), at), 0.02f) << c.name;
+    }
     make_ground(engine);
     TestBus bus = make_test_bus(engine, {0, 0, 0});
     steps(200);
-    EXPECT_FALSE(bus.body->sleeping());
+    ASSERT_TRUE(bus.body->sleeping());
+    events().clear();
+    trigger(engine, "area", {0, 2, 0}, {6, 6, 16});
+    steps(1);
+    EXPECT_EQ(events(), (std::vector<std::string>{"area:enter:carcol" + step_name(engine)}));
 }
 
 TEST_F(Physics, ConstraintsHoldTheBodyAsAsked) {

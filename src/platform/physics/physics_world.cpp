@@ -103,9 +103,15 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDis
         auto* pa = static_cast<ColliderProxy*>(a->getUserPointer());
         auto* pb = static_cast<ColliderProxy*>(b->getUserPointer());
         bool ta = is_trigger(pa->role), tb = is_trigger(pb->role);
-        if (ta != tb && d.needsCollision(a, b) && colliders_overlap(*a, *b))
-            static_cast<Dispatcher&>(d).world.touching.push_back(ta ? OverlapPair{pa, pb}
-                                                                    : OverlapPair{pb, pa});
+        if (ta == tb) return;
+        PhysicsWorldImpl& w = static_cast<Dispatcher&>(d).world;
+        OverlapPair pair{ta ? pa : pb, ta ? pb : pa};
+        // Both asleep (a static trigger and a sleeping body's collider): nothing moved since the last
+        // step, and the pair keeps what it found then.
+        bool overlap = d.needsCollision(a, b)
+                           ? colliders_overlap(*a, *b)
+                           : std::binary_search(w.overlaps.begin(), w.overlaps.end(), pair);
+        if (overlap) w.touching.push_back(pair);
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
@@ -316,6 +322,11 @@ void VehicleRaycaster::gather(const btRaycastVehicle& vehicle) {
     m_has_nearby = true;
 }
 
+bool VehicleRaycaster::reaches(const btVector3& lo, const btVector3& hi) const {
+    return m_has_nearby && lo.x() <= m_hi.x() && hi.x() >= m_lo.x() && lo.y() <= m_hi.y() &&
+           hi.y() >= m_lo.y() && lo.z() <= m_hi.z() && hi.z() >= m_lo.z();
+}
+
 void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                 btVehicleRaycasterResult& result) {
     RayResult ray;
@@ -414,11 +425,13 @@ void PhysicsWorldImpl::step(float dt) {
     // own (as an action after integration, Bullet's vehicle leaves one step of suspension impulse in
     // it: a bus at rest would read 0.2 m/s upwards).
     for (auto& b : bodies) {
-        if (!b->in_world || !b->vehicle) continue;
+        if (!b->in_world || !b->vehicle || !b->body->isActive()) continue;
         b->raycaster->hits.clear();
         b->raycaster->gather(*b->vehicle);
         b->vehicle->updateVehicle(dt);
     }
+    for (auto& b : bodies)
+        if (b->in_world) sync_followers(*b);
 
     touching.clear();
     world.stepSimulation(dt, 0, dt);
@@ -724,8 +737,6 @@ void PhysicsWorldImpl::attach(ColliderProxy& p, ColliderRole role, BodyProxy* ow
     switch (role) {
         case ColliderRole::Static:
             add_object(o, kGroupStatic, kStaticMask);
-            for (auto& t : p.tiles) wake_near(*t.object);
-            wake_near(o);
             break;
         case ColliderRole::StaticTrigger:
             add_object(o, kGroupStaticTrigger, kStaticTriggerMask);
@@ -746,11 +757,15 @@ void PhysicsWorldImpl::attach(ColliderProxy& p, ColliderRole role, BodyProxy* ow
     }
     p.object_in_world = true;
     p.pose_version = p.collider->object().pose_version();
+    // Sleepers around it see it: one it holds up, or one inside a new trigger.
+    wake_near(o);
+    for (auto& t : p.tiles) wake_near(*t.object);
 }
 
 void PhysicsWorldImpl::detach(ColliderProxy& p) {
     // What rested on it falls.
-    if (p.object_in_world && (p.role == ColliderRole::Static || p.role == ColliderRole::BodyPart)) {
+    // What rested on it falls; what was inside a trigger leaves it.
+    if (p.object_in_world) {
         wake_near(*p.object);
         for (auto& t : p.tiles) wake_near(*t.object);
     }
@@ -791,18 +806,17 @@ void PhysicsWorldImpl::place(ColliderProxy& p) {
                 b.compound->updateChildTransform(i, local, true);
         if (b.in_world) world.updateSingleAabb(b.body.get());
     }
-    bool solid = p.role == ColliderRole::Static || p.role == ColliderRole::BodyPart;
     auto each = [&](auto&& f) {
         f(*p.object);
         for (auto& t : p.tiles) f(*t.object);
     };
-    if (solid) each([&](btCollisionObject& o) { wake_near(o); });
+    each([&](btCollisionObject& o) { wake_near(o); });
     btTransform at = collider_world(*p.collider);
     each([&](btCollisionObject& o) {
         o.setWorldTransform(at);
         world.updateSingleAabb(&o);
     });
-    if (solid) each([&](btCollisionObject& o) { wake_near(o); });
+    each([&](btCollisionObject& o) { wake_near(o); });
 }
 
 // A known collider against what the world holds of it: switched on or off (so a switch costs nothing
@@ -884,11 +898,11 @@ void PhysicsWorldImpl::sweep_statics() {
 
 // --- bodies --------------------------------------------------------------------------------------
 
-// A body may fall asleep at rest unless code moves it (kinematic) or it stands on wheels, which push
-// it from outside Bullet's own step.
+// A body may fall asleep at rest unless code moves it (kinematic). One on wheels sleeps only while no
+// wheel drives it, and wakes when its wheels are driven, braked, steered or sprung otherwise.
 void PhysicsWorldImpl::refresh_sleep(BodyProxy& p) {
     btRigidBody& b = *p.body;
-    if (p.kinematic || !p.wheels.empty()) {
+    if (p.kinematic) {
         b.forceActivationState(DISABLE_DEACTIVATION);
         return;
     }
@@ -906,7 +920,8 @@ struct WakeBodies : btBroadphaseAabbCallback {
 };
 }  // namespace
 
-// Wakes the sleeping bodies around a solid that appears, goes or moves.
+// Wakes the sleeping bodies around a collider that appears, goes or moves, and the vehicles whose
+// wheels stand on it.
 void PhysicsWorldImpl::wake_near(const btCollisionObject& o) {
     bool any_asleep = false;
     for (auto& b : bodies) any_asleep = any_asleep || (b->in_world && !b->body->isActive());
@@ -915,6 +930,18 @@ void PhysicsWorldImpl::wake_near(const btCollisionObject& o) {
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
     WakeBodies cb;
     broadphase.aabbTest(lo, hi, cb);
+    for (auto& b : bodies)
+        if (b->in_world && b->raycaster && !b->body->isActive() && b->raycaster->reaches(lo, hi))
+            b->body->activate();
+}
+
+// The shadows and triggers of a sleeping body sleep with it: a trigger pair of two sleepers keeps what
+// it found when they last moved.
+void PhysicsWorldImpl::sync_followers(BodyProxy& p) {
+    int want = p.body->isActive() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
+    for (auto* list : {&p.parts, &p.triggers})
+        for (ColliderProxy* c : *list)
+            if (c->object->getActivationState() != want) c->object->forceActivationState(want);
 }
 
 void PhysicsWorldImpl::enter_world(BodyProxy& p) {
@@ -1136,8 +1163,8 @@ void PhysicsWorldImpl::sync_body(BodyProxy& p, float dt) {
 
 void PhysicsWorldImpl::write_back(BodyProxy& p, float dt) {
     btRigidBody& b = *p.body;
-    // Asleep, it has not moved.
-    if (!b.isActive() && !p.vehicle) return;
+    // Asleep, it has not moved, and its wheels have not turned.
+    if (!b.isActive()) return;
     if (!p.kinematic) {
         btTransform t = b.getWorldTransform();
         if (p.constraints == RigidbodyConstraints::FreezeAll) {
@@ -1241,28 +1268,54 @@ void PhysicsWorldImpl::apply_wheel(BodyProxy& p, WheelProxy& w, float dt) {
     if (w.index < 0) return;
     WheelCollider& wc = *w.wheel;
     btWheelInfo& info = p.vehicle->getWheelInfo(w.index);
+    btRigidBody& b = *p.body;
     if (wc.object().pose_version() != w.pose_version) {
         Vec3 top = wc.object().position() + wc.object().rotation() * wc.center;
         info.m_chassisConnectionPointCS = body_frame(p).inverse() * to_bt(top);
         w.pose_version = wc.object().pose_version();
+        b.activate();
     }
     float radius = std::max(0.01f, finite_or(wc.radius, 0.5f));
     float rest = std::max(0.0f, finite_or(wc.suspensionDistance, 0));
-    info.m_wheelsRadius = radius;
-    info.m_suspensionRestLength1 = rest;
-    // The spring may close fully, never further.
-    info.m_maxSuspensionTravelCm = std::max(rest, 0.01f) * 100.0f;
-    // Bullet's spring and damper are per kilogram of the whole body.
-    info.m_suspensionStiffness = std::max(0.0f, finite_or(wc.spring, 0)) / p.mass;
-    info.m_wheelsDampingCompression = std::max(0.0f, finite_or(wc.damper, 0)) / p.mass;
+    const float settings[] = {
+        radius,
+        rest,
+        // The spring may close fully, never further.
+        std::max(rest, 0.01f) * 100.0f,
+        // Bullet's spring and damper are per kilogram of the whole body.
+        std::max(0.0f, finite_or(wc.spring, 0)) / p.mass,
+        std::max(0.0f, finite_or(wc.damper, 0)) / p.mass,
+        std::max(0.0f, finite_or(wc.frictionSlip, 0)),
+        clamp01(finite_or(wc.rollInfluence, 0)),
+        glm::radians(std::clamp(finite_or(wc.steerAngle, 0), -80.0f, 80.0f)),
+        finite_or(wc.motorTorque, 0) / radius,
+        // Bullet's brake is the most impulse per step the tyre may take off its rolling speed.
+        std::abs(finite_or(wc.brakeTorque, 0)) / radius * dt,
+    };
+    btScalar* fields[] = {&info.m_wheelsRadius,
+                          &info.m_suspensionRestLength1,
+                          &info.m_maxSuspensionTravelCm,
+                          &info.m_suspensionStiffness,
+                          &info.m_wheelsDampingCompression,
+                          &info.m_frictionSlip,
+                          &info.m_rollInfluence,
+                          &info.m_steering,
+                          &info.m_engineForce,
+                          &info.m_brake};
+    // A driven wheel keeps its vehicle awake; asleep, a vehicle wakes for any other change beyond the
+    // last digits of the floats, and otherwise keeps what it stood with.
+    if (settings[8] != 0) b.activate();
+    if (!b.isActive()) {
+        bool changed = false;
+        for (size_t i = 0; i < std::size(settings) && !changed; ++i)
+            changed = std::abs(settings[i] - *fields[i]) >
+                      1e-5f * std::max({1.0f, std::abs(settings[i]), std::abs(*fields[i])});
+        if (!changed) return;
+        b.activate();
+    }
+    for (size_t i = 0; i < std::size(settings); ++i) *fields[i] = settings[i];
     info.m_wheelsDampingRelaxation = info.m_wheelsDampingCompression;
-    info.m_frictionSlip = std::max(0.0f, finite_or(wc.frictionSlip, 0));
-    info.m_rollInfluence = clamp01(finite_or(wc.rollInfluence, 0));
     info.m_maxSuspensionForce = 1e12f;
-    info.m_steering = glm::radians(std::clamp(finite_or(wc.steerAngle, 0), -80.0f, 80.0f));
-    info.m_engineForce = finite_or(wc.motorTorque, 0) / radius;
-    // Bullet's brake is the most impulse per step the tyre may take off its rolling speed.
-    info.m_brake = std::abs(finite_or(wc.brakeTorque, 0)) / radius * dt;
 }
 
 // --- joints --------------------------------------------------------------------------------------

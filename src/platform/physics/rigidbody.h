@@ -74,8 +74,9 @@ public:
 
     // Whether the physics world simulates it (as of its last step).
     bool in_world() const;
-    // At rest for two seconds, a body without wheels falls asleep and costs the world nothing until
-    // something touches it, code pushes or moves it, or what it rests on goes or moves.
+    // At rest for two seconds, a body falls asleep and costs the world nothing until something touches
+    // it, code pushes or moves it, or what it rests on goes or moves. One on wheels sleeps only while
+    // none of them drives, and wakes when they are driven, braked, steered or sprung otherwise.
     bool sleeping() const;
 
     void OnEnable() final;
