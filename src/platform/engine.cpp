@@ -391,7 +391,14 @@ void Engine::run_routines() {
 
 // --- systems ---------------------------------------------------------------------------------------
 
+size_t Engine::next_system_slot() {
+    static size_t next = 0;
+    return next++;
+}
+
 void Engine::add_system(std::unique_ptr<System> system) {
+    // A newcomer may be the first of its kind in the order: look up afresh.
+    m_system_slots.clear();
     m_systems.push_back(std::move(system));
     std::stable_sort(m_systems.begin(), m_systems.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });

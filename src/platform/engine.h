@@ -113,10 +113,11 @@ public:
     void set_save_store(std::unique_ptr<SaveStore> store) { m_save = std::move(store); }
     SceneManager& scenes() { return *m_scenes; }
 
+    // Components reach their systems from their hooks (a collider switched off and on every frame):
+    // the look-up is remembered per system type.
     template <class T>
     T& system() {
-        for (auto& s : m_systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+        if (T* t = find_system<T>()) return *t;
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         add_system(std::move(owned));
@@ -124,8 +125,15 @@ public:
     }
     template <class T>
     T* find_system() const {
+        const size_t slot = system_slot<T>();
+        if (slot < m_system_slots.size() && m_system_slots[slot])
+            return static_cast<T*>(m_system_slots[slot]);
         for (auto& s : m_systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                if (m_system_slots.size() <= slot) m_system_slots.resize(slot + 1, nullptr);
+                m_system_slots[slot] = t;
+                return t;
+            }
         return nullptr;
     }
     void add_system(std::unique_ptr<System> system);
@@ -154,6 +162,13 @@ public:
     void unload_scene(Scene& scene);
 
 private:
+    static size_t next_system_slot();
+    template <class T>
+    static size_t system_slot() {
+        static const size_t slot = next_system_slot();
+        return slot;
+    }
+
     void run_fixed_step();
     void run_starts();
     void run_routines();
@@ -172,6 +187,7 @@ private:
     std::unique_ptr<SaveStore> m_save;
     std::unique_ptr<SceneManager> m_scenes;
     std::vector<std::unique_ptr<System>> m_systems;
+    mutable std::vector<System*> m_system_slots;  // by system_slot<T>(), filled as looked up
 
     std::vector<std::unique_ptr<Scene>> m_scene_list;
     Scene* m_active_scene = nullptr;
