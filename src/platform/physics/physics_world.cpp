@@ -356,6 +356,9 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
     world.setGravity(to_bt(gravity));
     // Static objects never move by themselves; those moved by game code get their bounds updated here.
     world.setForceUpdateAllAabbs(false);
+    // A moving object's bounds in the broadphase reach half its size ahead, so a bus at speed is
+    // re-sorted into the tree every few steps rather than every step.
+    broadphase.m_prediction = 0.5f;
     world.getPairCache()->setOverlapFilterCallback(&filter);
 }
 
