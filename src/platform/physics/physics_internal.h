@@ -173,6 +173,14 @@ struct Dispatcher : btCollisionDispatcher {
     PhysicsWorldImpl& world;
 };
 
+// Bullet's world, except that a sleeping body is not moved ahead every step: it stands still.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar dt) override;
+};
+
 struct PhysicsWorldImpl {
     PhysicsWorldImpl();
     ~PhysicsWorldImpl();
@@ -181,7 +189,7 @@ struct PhysicsWorldImpl {
     Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     FilterCallback filter;
     Vec3 gravity{0, -9.81f, 0};
 

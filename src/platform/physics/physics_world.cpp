@@ -350,6 +350,15 @@ void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
     return const_cast<btCollisionObject*>(ray.object);
 }
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        body->applyDamping(dt);
+        body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+    }
+}
+
 // --- setup ---------------------------------------------------------------------------------------
 
 PhysicsWorldImpl::PhysicsWorldImpl() {
