@@ -45,6 +45,7 @@ Engine::~Engine() {
         if (!*it) continue;
         for (auto& c : (*it)->m_components) c->m_live = false;
     }
+    m_system_slots.clear();
     m_systems.clear();
     m_objects.clear();
     m_scenes.reset();
