@@ -368,6 +368,9 @@ PhysicsWorldImpl::PhysicsWorldImpl() {
     // A moving object's bounds in the broadphase reach half its size ahead, so a bus at speed is
     // re-sorted into the tree every few steps rather than every step.
     broadphase.m_prediction = 0.5f;
+    // The tree of static objects stays as they were put in: re-sorting a part of it whenever objects
+    // settle into it cost more than its queries won back.
+    broadphase.m_fupdates = 0;
     world.getPairCache()->setOverlapFilterCallback(&filter);
 }
 
