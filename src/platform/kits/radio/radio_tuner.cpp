@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -89,6 +90,13 @@ RadioTuner::RadioTuner(std::string address, double timeout_seconds, double buffe
       m_timeout(timeout_seconds > 0 ? timeout_seconds : 8),
       m_stream(std::make_shared<AudioStream>(buffer_seconds)) {
     quiet_ffmpeg();
+    // A station that is a file on this machine and isn't there fails at once, not whenever the
+    // worker gets to it.
+    if (m_address.find("://") == std::string::npos && !std::filesystem::exists(m_address)) {
+        fail("there is nothing at that address");
+        m_finished = true;
+        return;
+    }
     m_thread = std::thread([this] {
         run();
         m_finished = true;
