@@ -15,6 +15,8 @@ CITYBUS_COMPONENT(Slider);
 CITYBUS_COMPONENT(Scrollbar);
 CITYBUS_COMPONENT(InputField);
 CITYBUS_COMPONENT(EventSystem);
+CITYBUS_COMPONENT(ScrollRect);
+CITYBUS_COMPONENT(Mask);
 
 void run_bindings(const std::vector<UiBinding>& bindings) {
     // Copy: an operation may change the list (a panel rebinding its buttons).
@@ -36,17 +38,31 @@ UiRect RectTransform::rect() const {
 
 UiRect RectTransform::rect_in(const UiRect& root) const {
     UiRect parent = root;
+    Vec2 k{1, 1};  // the parent's content scale: offsets inside it shrink and grow with it
     if (SceneObject* p = object().parent())
-        if (auto* pr = p->get_component<RectTransform>()) parent = pr->rect_in(root);
+        if (auto* pr = p->get_component<RectTransform>()) {
+            parent = pr->rect_in(root);
+            k = pr->content_scale();
+        }
     float x0 = parent.x + anchorMin.x * parent.w;
     float x1 = parent.x + anchorMax.x * parent.w;
     float y0 = parent.y + anchorMin.y * parent.h;
     float y1 = parent.y + anchorMax.y * parent.h;
-    float w = (x1 - x0) + sizeDelta.x;
-    float h = (y1 - y0) + sizeDelta.y;
-    float cx = x0 + (x1 - x0) * pivot.x + anchoredPosition.x;
-    float cy = y0 + (y1 - y0) * pivot.y + anchoredPosition.y;
+    const Vec3 s = object().local_scale();
+    float w = ((x1 - x0) + sizeDelta.x * k.x) * s.x;
+    float h = ((y1 - y0) + sizeDelta.y * k.y) * s.y;
+    float cx = x0 + (x1 - x0) * pivot.x + anchoredPosition.x * k.x;
+    float cy = y0 + (y1 - y0) * pivot.y + anchoredPosition.y * k.y;
     return {cx - w * pivot.x, cy - h * pivot.y, w, h};
+}
+
+Vec2 RectTransform::content_scale() const {
+    Vec2 k{1, 1};
+    for (const SceneObject* o = &object(); o; o = o->parent()) {
+        if (!o->get_component<RectTransform>()) break;
+        k *= Vec2(o->local_scale());
+    }
+    return k;
 }
 
 RectTransform& layout(SceneObject& object, const char* anchor, float x, float y, float w, float h) {
@@ -150,6 +166,36 @@ void InputField::submit(const std::string& typed) {
 }
 
 void EventSystem::describe(Describe<EventSystem>&) {}
+
+void ScrollRect::describe(Describe<ScrollRect>& d) {
+    d.field("content", &ScrollRect::content)
+        .field("scrollbar", &ScrollRect::scrollbar)
+        .field("horizontal", &ScrollRect::horizontal)
+        .op("place", &ScrollRect::place);
+}
+
+void ScrollRect::Update() { place(); }
+
+void ScrollRect::place() {
+    SceneObject* c = content.get();
+    auto* view = get_component<RectTransform>();
+    auto* rt = c ? c->get_component<RectTransform>() : nullptr;
+    if (!view || !rt) return;
+    const UiRect v = view->rect(), r = rt->rect();
+    const Vec2 k = view->content_scale();
+    const float along_view = horizontal ? v.w : v.h, along_content = horizontal ? r.w : r.h;
+    const float scale = horizontal ? k.x : k.y;
+    const float overflow = scale > 0 ? std::max(0.0f, along_content - along_view) / scale : 0;
+    Scrollbar* bar = scrollbar.get();
+    const float value = bar ? clamp01(bar->value) : 0;
+    if (horizontal)
+        rt->anchoredPosition.x = -value * overflow;
+    else
+        rt->anchoredPosition.y = -(1 - value) * overflow;  // a vertical bar runs bottom to top
+    if (bar && along_content > 0) bar->size = clamp01(along_view / along_content);
+}
+
+void Mask::describe(Describe<Mask>&) {}
 
 bool EventSystem::input_enabled() {
     for (Component* c : engine().components_of(EventSystem::static_type()))

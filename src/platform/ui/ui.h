@@ -32,7 +32,8 @@ public:
 };
 
 // Where an element sits inside its parent's rectangle: anchors are fractions of the parent, the
-// offsets are reference pixels, y grows downwards.
+// offsets are reference pixels, y grows downwards. The object's local scale (x and y) grows or shrinks
+// the element about its pivot, and everything inside it with it.
 class RectTransform : public Behaviour<RectTransform> {
 public:
     Vec2 anchorMin{0.5f, 0.5f};
@@ -46,6 +47,9 @@ public:
     // The same layout over a root of another size: the desktop canvas keeps the reference height and
     // width in balance but takes the window's shape, so corner-anchored elements stay in the corners.
     UiRect rect_in(const UiRect& root) const;
+    // How much bigger than its reference size the element's content is drawn: the product of the
+    // local scales of it and its parents (x and y).
+    Vec2 content_scale() const;
 };
 
 // Places `object` in its parent: a rectangle at (x, y) of size (w, h) in reference pixels, measured
@@ -131,6 +135,26 @@ public:
     static void describe(Describe<InputField>& d);
     // Typing: keeps at most characterLimit characters (UTF-8 aware) and runs onEndEdit.
     void submit(const std::string& typed);
+};
+
+// Moves its content (a child laid out from its left or top edge) with a scroll bar: value 0 shows the
+// start of the content, 1 its end. The bar's handle shows how much of the content is in view.
+class ScrollRect : public Behaviour<ScrollRect> {
+public:
+    Ref<SceneObject> content;
+    Ref<Scrollbar> scrollbar;
+    bool horizontal = true;  // false: scrolls down
+    static void describe(Describe<ScrollRect>& d);
+    void Update() override;
+    // Places the content for the bar's value now.
+    void place();
+};
+
+// Shows the elements inside it only within its own rectangle: what lies outside is neither drawn
+// nor clicked.
+class Mask : public Behaviour<Mask> {
+public:
+    static void describe(Describe<Mask>& d);
 };
 
 // The UI's input-event object: while none is live, no button reacts to a click.
