@@ -3,6 +3,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "scenes/buses/bus_tuning.h"
 #include "scenes/buses/door_visual.h"
 #include "scenes/buses/wheel_visual.h"
 #include "scenes/city/city_layout.h"
@@ -91,7 +92,6 @@ constexpr float kBodyBottom = 0.45f;
 const Color kGlass{0.16f, 0.22f, 0.28f, 1};
 const Color kBlack{0.07f, 0.07f, 0.08f, 1};
 const Color kTyre{0.09f, 0.09f, 0.1f, 1};
-const Color kRim{0.75f, 0.76f, 0.78f, 1};
 const Color kSeat{0.2f, 0.28f, 0.55f, 1};
 const Color kClothes[] = {{0.8f, 0.2f, 0.2f, 1},  {0.2f, 0.4f, 0.8f, 1},    {0.25f, 0.6f, 0.3f, 1},
                           {0.85f, 0.7f, 0.2f, 1}, {0.5f, 0.3f, 0.6f, 1},    {0.9f, 0.5f, 0.2f, 1},
@@ -259,10 +259,7 @@ BusParts build_bus(int number, SceneObject* parent) {
             mesh.add_component<WheelVisual>().wheel = wc;
             SceneObject& tyre = child(mesh, "Tyre", {0, 0, 0}, euler(0, 0, 90));
             shape(tyre, MeshShape::Cylinder, {2 * kWheelRadius, 0.32f, 2 * kWheelRadius}, kTyre);
-            SceneObject& rim = child(mesh, "Rim", {side * 0.02f, 0, 0}, euler(0, 0, 90));
-            shape(rim, MeshShape::Cylinder, {0.62f, 0.34f, 0.62f}, kRim);
             p.wheel_meshes.push_back(mesh);
-            p.rims.push_back(rim);
         }
     }
     p.wheel_front_right = p.wheels[1];
@@ -391,6 +388,8 @@ BusParts build_bus(int number, SceneObject* parent) {
     p.door_close_sound = sound(root, "DoorCloseSound", {1.2f, 1.5f, kFrontDoorZ}, "door_close", false);
     vc.engineSound = p.engine_sound;
     vc.engineSoundHighOff = p.engine_high_off;
+
+    build_bus_tuning(p, s.height, s.rear);
     return p;
 }
 

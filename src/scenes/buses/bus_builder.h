@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "garage/tune_system.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine.h"
@@ -18,6 +19,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/light.h"
+#include "platform/render/text_mesh.h"
 
 namespace citybus {
 
@@ -36,7 +38,7 @@ struct BusParts {
     Ref<WheelCollider> wheel_front_right;  // the door side's wheels that dip as passengers step in
     Ref<WheelCollider> wheel_rear_right;
     std::vector<Ref<SceneObject>> wheel_meshes;  // same order as `wheels`
-    std::vector<Ref<SceneObject>> rims;          // one per wheel mesh
+    std::vector<Ref<SceneObject>> rims;          // rim set 0's rim on each wheel mesh, same order
     // Tagged "frontdoor": a trigger volume at the front door reaching 1 m out over the kerb.
     Ref<SceneObject> front_door;
     Ref<SceneObject> front_look;  // "frontlook": inside the door, what a boarding passenger faces
@@ -68,6 +70,15 @@ struct BusParts {
     Ref<AudioSource> door_open_sound;   // clip "door_open"
     Ref<AudioSource> door_close_sound;  // clip "door_close"
     std::string paint;                  // the body's Material, which the garage's colour picker recolours
+    // What the garage dresses the bus with (bus_tuning.h). TuneSystem on the root shows the stored
+    // choice when it starts.
+    std::vector<Ref<SceneObject>> rim_sets;    // "RimSet0".."RimSet9", each with WheelsOnEnable
+    std::vector<Ref<SceneObject>> rim_pivots;  // "RimPivot" on each wheel mesh, same order as wheels
+    std::vector<Ref<SceneObject>> spoilers;    // "Spoiler0" (none) .. "Spoiler5"
+    std::string spoiler_paint;                 // the spoilers' Material, which follows `paint`
+    Ref<TuneSystem> tune;
+    Ref<SceneObject> front_plate, rear_plate;  // each with PlakaYaz printing the stored text
+    Ref<TextMesh> front_plate_text, rear_plate_text;
 };
 
 // Builds bus n (0 to 4) standing at the origin. Its sounds name the game's clips (clip_names.h).
