@@ -1,42 +1,40 @@
 #include "garage/menu_manager.h"
+#include "platform/kits/vehicle/mobile_controls.h"
 #include "scenes/garage_buskit.h"
+#include "scenes/garage_showroom.h"
 #include "scenes/garage_social.h"
+#include "scenes/garage_ui.h"
 #include "scenes/scenes.h"
-#include "scenes/ui_kit.h"
 
 namespace citybus {
 
-namespace {
-
-// The level list: 20 buttons in a 5 x 4 grid, each with its completed mark.
-void build_level_list(SceneObject& canvas, MenuManager& menu) {
-    SceneObject& panel = ui::image(canvas, "LevelPanel", "c", 0, 40, 900, 460, ui::kPanel).object();
-    ui::text(panel, "Title", "SELECT LEVEL", "t", 0, 16, 600, 48, 36, ui::kAccent);
-    for (int k = 0; k < 20; ++k) {
-        int row = k / 5, col = k % 5;
-        float x = 40 + col * 168.0f, y = 90 + row * 88.0f;
-        Button& b = ui::button(panel, "Level" + std::to_string(k + 1), std::to_string(k + 1), "tl", x, y, 148, 72);
-        b.bind(menu, "level" + std::to_string(k + 1) + "ac");
-        menu.levels.push_back(b);
-        Image& mark = ui::image(b.object(), "Completed", "tr", 4, 4, 24, 24, {0.2f, 0.85f, 0.3f, 1}, "check");
-        mark.object().set_active(false);
-        menu.levelcompleted.push_back(mark.object());
-    }
-}
-
-}  // namespace
-
+// The garage: the showroom with the five buses, the garage camera and its close-ups, the companion
+// and the music, and the menu with the level list, the shop and the settings.
 BuildSteps build_garage_scene() {
     Engine& e = engine();
     SceneObject& manager = e.create_object("MenuManager");
     auto& menu = manager.add_component<MenuManager>();
     e.create_object("EventSystem").add_component<EventSystem>();
-    co_yield 0.3f;
+    // The vehicle kit's control set: the settings show and change its mode.
+    e.create_object("MobileControls").add_component<MobileControls>();
+    auto& buy = manager.add_component<AudioSource>();
+    buy.clip = "buy";
+    menu.buysound = buy;
+    co_yield 0.2f;
 
-    SceneObject& canvas = ui::canvas("GarageCanvas");
-    ui::text(canvas, "Title", "CITY BUS GARAGE", "t", 0, 20, 800, 60, 44, ui::kAccent);
-    build_level_list(canvas, menu);
-    build_garage_camera();
+    GarageShowroom room = build_garage_showroom();
+    for (const BusParts& bus : room.buses) menu.cars.push_back(bus.root);
+    menu.drivecam = room.camera;
+    menu.spoilercam = room.spoilercam;
+    menu.wheelcam = room.wheelcam;
+    menu.platecam = room.platecam;
+    menu.girlgarage = room.companion;
+    menu.girlmusic = room.girlmusic;
+    menu.gamemusic = room.gamemusic;
+    co_yield 0.7f;
+
+    build_garage_ui(menu, room);
+    build_garage_camera(*room.vehicle_camera);
     build_garage_social();
     co_yield 1.0f;
 }

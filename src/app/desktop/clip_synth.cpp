@@ -208,6 +208,35 @@ void radio(std::vector<float>& out, float sr) {
     }
 }
 
+// The garage with the companion: a slow, warm tune, sixteen notes on an electric piano over soft
+// chords and a brushed beat, eight seconds round.
+void garage_music(std::vector<float>& out, float sr) {
+    const int melody[16] = {76, 79, 81, 79, 76, 74, 72, 74, 76, 79, 84, 83, 81, 79, 76, 79};
+    const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+    Noise noise(111);
+    LowPass pad_lp(900, sr), brush_lp(5000, sr);
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = static_cast<float>(i) / sr;
+        int beat = static_cast<int>(t / 0.5f);
+        float u = t - beat * 0.5f;
+        float f = semitone(melody[beat % 16]);
+        // A bell-like piano: the tone and its octave, the octave fading first.
+        float keys =
+            (std::sin(kTau * f * u) * strike(u, 0, 3) + 0.4f * std::sin(kTau * 2 * f * u) * strike(u, 0, 8));
+        int bar = static_cast<int>(t / 2);
+        float pad = 0;
+        for (int n : chords[bar % 4]) {
+            float pf = semitone(n);
+            pad += 1 - 2 * frac(pf * t) + (1 - 2 * frac(pf * 1.003f * t));
+        }
+        pad = pad_lp(pad) * (0.7f + 0.3f * std::sin(kTau * 0.25f * t));
+        float qu = t - std::floor(t / 0.5f) * 0.5f;
+        float n = noise.next();
+        float brush = (n - brush_lp(n)) * strike(qu, 0.25f, 25) + 0.4f * n * strike(qu, 0, 40);
+        out[i] = 0.5f * keys + 0.12f * pad + 0.12f * brush;
+    }
+}
+
 // The firings slow to a halt, then the engine settles on its mounts.
 void engine_stop(std::vector<float>& out, float sr) {
     Noise noise(71);
@@ -289,6 +318,7 @@ constexpr Entry kRecipes[] = {
     {"tyre", tyre},
     {"retarder", retarder},
     {"radio", radio},
+    {"garage_music", garage_music},
     {"engine_stop", engine_stop},
     {"buy", buy},
     {"voice1", voice1},

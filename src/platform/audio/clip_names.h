@@ -23,7 +23,8 @@ inline constexpr GameClip kGameClips[] = {
     {"ambience", 6.0f, true},  // the city while passengers board
     {"tyre", 1.0f, true},
     {"retarder", 1.0f, true},
-    {"radio", 8.0f, true},  // what the radio plays when no station is on the air
+    {"radio", 8.0f, true},         // what the radio plays when no station is on the air; the garage's music
+    {"garage_music", 8.0f, true},  // the garage's music while the companion is there
     {"engine_stop", 1.5f, false},
     {"buy", 0.8f, false},
     {"voice1", 1.2f, false},
