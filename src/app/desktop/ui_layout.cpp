@@ -34,13 +34,26 @@ bool has_canvas_above(const SceneObject& object) {
     return false;
 }
 
-void collect_tree(SceneObject& object, const UiRect& parent_rect, const UiView& view,
-                  std::vector<UiItem>& out) {
+UiRect intersect(const UiRect& a, const UiRect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void collect_tree(SceneObject& object, const UiRect& parent_rect, const UiView& view, bool clipped,
+                  const UiRect& clip, std::vector<UiItem>& out) {
     if (!object.active_in_hierarchy()) return;
     UiRect r = parent_rect;
     if (auto* rt = object.get_component<RectTransform>()) r = view.to_window(rt->rect_in(view.root));
-    out.push_back({&object, r});
-    for (SceneObject* child : object.children()) collect_tree(*child, r, view, out);
+    out.push_back({&object, r, clipped, clip});
+    // A mask clips what lies inside it, not itself.
+    bool inner_clipped = clipped;
+    UiRect inner = clip;
+    if (auto* m = object.get_component<Mask>(); m && m->live()) {
+        inner = clipped ? intersect(clip, r) : r;
+        inner_clipped = true;
+    }
+    for (SceneObject* child : object.children()) collect_tree(*child, r, view, inner_clipped, inner, out);
 }
 
 bool catches_pointer(const SceneObject& object) {
@@ -61,7 +74,7 @@ std::vector<UiItem> collect_ui(const UiView& view) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<UiItem> out;
-    for (Canvas* c : canvases) collect_tree(c->object(), view.to_window(view.root), view, out);
+    for (Canvas* c : canvases) collect_tree(c->object(), view.to_window(view.root), view, false, {}, out);
     return out;
 }
 
@@ -80,6 +93,7 @@ UiHit hit_test(const std::vector<UiItem>& items, float x, float y) {
     if (!EventSystem::input_enabled()) return {};
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!it->rect.contains(x, y) || !catches_pointer(*it->object)) continue;
+        if (it->clipped && !it->clip.contains(x, y)) continue;
         UiHit hit;
         hit.target = it->object;
         for (SceneObject* o = it->object; o && !hit.control; o = o->parent()) hit.control = control_on(*o);

@@ -35,6 +35,9 @@ UiRect window_rect(const SceneObject& object, const UiView& view);
 struct UiItem {
     SceneObject* object = nullptr;
     UiRect rect;  // window pixels
+    // Inside a live Mask: only this part of the window shows it and takes its clicks.
+    bool clipped = false;
+    UiRect clip;
 };
 
 // Every UI object on show, in drawing order: canvases by sortOrder (ties in creation order), each
@@ -45,8 +48,9 @@ std::vector<UiItem> collect_ui(const UiView& view);
 Component* control_on(const SceneObject& object);
 
 // What the pointer lands on: the topmost object on show under the point that catches the pointer (a
-// live graphic with raycastTarget, or a live control), and the control that answers for it, the
-// nearest of it and its parents. While no EventSystem is live the UI catches nothing.
+// live graphic with raycastTarget, or a live control) and is not masked away there, and the control
+// that answers for it, the nearest of it and its parents. While no EventSystem is live the UI catches
+// nothing.
 struct UiHit {
     SceneObject* target = nullptr;
     Component* control = nullptr;

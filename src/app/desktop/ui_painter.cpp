@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "app/desktop/ui_sprites.h"
+#include "platform/kits/colorpicker/color_picker.h"
 
 namespace citybus {
 
@@ -44,6 +45,13 @@ std::vector<unsigned char> read_file(const char* path) {
 }
 
 UiRect scaled(const UiRect& r, Vec2 f) { return {r.x * f.x, r.y * f.y, r.w * f.x, r.h * f.y}; }
+
+// How much a scaled element (a list entry grown or shrunk) enlarges its letters.
+float text_scale(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (auto* rt = p->get_component<RectTransform>()) return rt->content_scale().y;
+    return 1;
+}
 
 template <class T>
 T* live_component(const SceneObject& o) {
@@ -240,12 +248,17 @@ void UiPainter::paint_object(ImDrawList& list, const UiItem& item, Vec2 to_displ
     SceneObject& o = *item.object;
     const UiRect r = scaled(item.rect, to_display);
     const ImVec2 min{r.x, r.y}, max{r.x + r.w, r.y + r.h};
-    const float px_per_ref = m_view.scale * to_display.y;
+    const float px_per_ref = m_view.scale * to_display.y * text_scale(o);
     Button* button = live_component<Button>(o);
     auto record = [&](const char* what, const UiRect& rect, const Color& color, std::string text = {}) {
         m_painted.push_back({Ref<SceneObject>(o), what, rect, color, std::move(text)});
     };
 
+    // Inside a mask only the mask's part of the window shows the object.
+    if (item.clipped) {
+        const UiRect clip = scaled(item.clip, to_display);
+        list.PushClipRect({clip.x, clip.y}, {clip.x + clip.w, clip.y + clip.h}, true);
+    }
     for (const auto& c : o.components()) {
         if (!c->live()) continue;
         const TypeInfo& type = c->type();
@@ -336,8 +349,38 @@ void UiPainter::paint_object(ImDrawList& list, const UiItem& item, Vec2 to_displ
             }
             list.PopClipRect();
             record("input", item.rect, ink, shown);
+        } else if (&type == &ColorPicker::static_type()) {
+            auto& picker = static_cast<ColorPicker&>(*c);
+            paint_color_picker(picker, r);
+            record("colorpicker", item.rect, picker.picked());
         }
     }
+    if (item.clipped) list.PopClipRect();
+}
+
+void UiPainter::paint_color_picker(ColorPicker& picker, const UiRect& r) {
+    // ImGui's own widget, in a bare window of its own over the element's rectangle: it takes the
+    // pointer while it is over the wheel (ImGui then wants the mouse, so handle_event leaves it be).
+    if (r.w < 8 || r.h < 8) return;
+    const std::string id = "##colorpicker" + std::to_string(picker.id().index);
+    ImGui::SetNextWindowPos({r.x, r.y});
+    ImGui::SetNextWindowSize({r.w, r.h});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    const ImGuiWindowFlags window = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                    ImGuiWindowFlags_NoScrollWithMouse;
+    if (ImGui::Begin(id.c_str(), nullptr, window)) {
+        float hsv[3] = {picker.hue, picker.saturation, picker.value};
+        ImGui::SetNextItemWidth(std::min(r.w, r.h));
+        const ImGuiColorEditFlags flags = ImGuiColorEditFlags_PickerHueWheel | ImGuiColorEditFlags_InputHSV |
+                                          ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs |
+                                          ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoLabel;
+        if (ImGui::ColorPicker3("##wheel", hsv, flags)) picker.set_hsv(hsv[0], hsv[1], hsv[2]);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
 }
 
 void UiPainter::paint_text(ImDrawList& list, std::string_view text, float size_px,

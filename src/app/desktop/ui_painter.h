@@ -10,7 +10,9 @@
 // to fillAmount; raw images draw the texture the texture look-up gives for their name, else their
 // tint; texts wrap inside their rectangle (Latin, Turkish and Chinese: the atlas carries Latin and
 // Latin Extended-A and adds every other character a live text shows); a button that is not
-// interactable is dimmed and ignores the pointer; an input field draws its own text.
+// interactable is dimmed and ignores the pointer; an input field draws its own text; a colour picker
+// (platform/kits/colorpicker) is ImGui's colour wheel, whose pick goes to ColorPicker::set_hsv().
+// Elements inside a Mask show only within it, and a scaled element's letters scale with it.
 //
 // The UI draws into ImGui's background list, so ImGui windows (the inspector) stay on top of it.
 //
@@ -49,6 +51,8 @@ struct ImDrawList;
 struct ImFont;
 
 namespace citybus {
+
+class ColorPicker;
 
 class UiPainter {
 public:
@@ -92,7 +96,7 @@ public:
     // What the last draw() painted, in order (window pixels): for tests and the inspector.
     struct Painted {
         Ref<SceneObject> object;
-        std::string what;  // "image", "raw", "text", "slider", "scrollbar", "input"
+        std::string what;  // "image", "raw", "text", "slider", "scrollbar", "input", "colorpicker"
         UiRect rect;       // for a filled image, the part it shows
         Color color;       // after dimming or pressed tint
         std::string text;  // texts and input fields
@@ -114,6 +118,7 @@ private:
     void gather_codepoints();
     void paint(ImDrawList& list);
     void paint_object(ImDrawList& list, const UiItem& item, Vec2 to_display);
+    void paint_color_picker(ColorPicker& picker, const UiRect& r);
     void paint_text(ImDrawList& list, std::string_view text, float size_px, const std::string& alignment,
                     const UiRect& r, uint32_t color);
     Vec2 event_to_view(float x, float y) const;
