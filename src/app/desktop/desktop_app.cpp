@@ -9,15 +9,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/gl.h"
 #include "app/desktop/gl_program.h"
-#include "app/desktop/audio_player.h"
 #include "app/desktop/input_feed.h"
 #include "app/desktop/inspector.h"
-#include "app/desktop/ui_painter.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/screenshot.h"
+#include "app/desktop/ui_painter.h"
+#include "platform/browser/url_opener.h"
 #include "platform/engine.h"
 #include "platform/quality.h"
 #include "platform/render/screen.h"
@@ -146,6 +147,11 @@ int run_desktop(const DesktopOptions& options) {
         std::fprintf(stderr, "citybus: --scene %s: no scene of that name\n", first_scene.c_str());
         return 2;
     }
+
+    // The player's own window opens links in the system browser; screenshot, benchmark and scripted
+    // runs only log them.
+    const bool interactive = !fixed_time && !options.make_script_hook;
+    browser::set_launcher(interactive ? browser::system_browser() : browser::Launcher());
 
     Window win;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
