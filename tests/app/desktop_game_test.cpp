@@ -97,9 +97,10 @@ TEST_F(DesktopGame, TheGarageTheBoardAndTheDrivingPanelShow) {
     Picture garage = shot("--seed 2 --script " + script.string(), 5);
     ASSERT_TRUE(garage.ok()) << output;
     EXPECT_GT(garage.spread(), 0.05);
-    // Level 1's button (open) in the grid's top-left corner, level 2's beside it (locked, dimmed).
-    EXPECT_GT(garage.count_near(level_blue, 0.08, 240, 270, 120, 50), 3000);
-    EXPECT_LT(garage.count_near(level_blue, 0.08, 408, 270, 120, 50), 100);
+    // Level 1's card (open, grown at the swipe list's start) in the middle of the bottom panel, level
+    // 2's to its right (locked, dimmed, shrunk).
+    EXPECT_GT(garage.count_near(level_blue, 0.08, 708, 630, 120, 36), 3000);
+    EXPECT_LT(garage.count_near(level_blue, 0.08, 886, 590, 100, 40), 100);
 
     std::ofstream(script) << "wait 3\nclick MenuManager.levels[0]\nwait 4\nexpect-scene GamePlay\n"
                              "expect MenuCanvas.missioncanvas.activeSelf true\n";
