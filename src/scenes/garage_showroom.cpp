@@ -167,13 +167,13 @@ GarageShowroom build_garage_showroom() {
     auto& chase = camera.add_component<VehicleCamera>();
     chase.target = pivot;
     chase.tpsDistance = 14;
-    chase.tpsHeight = 1.5f;
+    // High enough that the start angle, which looks up a little, keeps the camera above the floor.
+    chase.tpsHeight = 3.5f;
     chase.tpsPitch = 9;
     chase.tpsMinFov = chase.tpsMaxFov = 40;
     chase.tpsStartRotation = kGarageCameraStart;
-    // The lowest orbit is the starting view: the camera never dips under the bus's windows, and the
-    // player may drag it up to look from above.
-    chase.orbitMinY = 0;
+    // The lowest orbit is the starting view, and the player may drag it up to look from above.
+    chase.orbitMinY = kGarageCameraStart.x;
     chase.orbitMaxY = 28;
     out.camera = camera;
     out.vehicle_camera = chase;

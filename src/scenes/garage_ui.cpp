@@ -142,11 +142,11 @@ GarageUi build_garage_ui(MenuManager& menu, const GarageShowroom& room) {
         const char* op;
         Color color;
     };
-    const Social socials[] = {{"Website", "WEB", "website", {0.3f, 0.36f, 0.46f, 1}},
-                              {"Instagram", "IG", "instagram", {0.76f, 0.2f, 0.55f, 1}},
-                              {"YouTube", "YT", "youtube", {0.82f, 0.12f, 0.12f, 1}},
-                              {"TikTok", "TT", "tiktok", {0.12f, 0.12f, 0.14f, 1}},
-                              {"Telegram", "TG", "telegram", {0.16f, 0.6f, 0.86f, 1}}};
+    const Social socials[] = {{"MakerWebsite", "WEB", "website", {0.3f, 0.36f, 0.46f, 1}},
+                              {"MakerInstagram", "IG", "instagram", {0.76f, 0.2f, 0.55f, 1}},
+                              {"MakerYouTube", "YT", "youtube", {0.82f, 0.12f, 0.12f, 1}},
+                              {"MakerTikTok", "TT", "tiktok", {0.12f, 0.12f, 0.14f, 1}},
+                              {"MakerTelegram", "TG", "telegram", {0.16f, 0.6f, 0.86f, 1}}};
     Ref<Button>* social_out[] = {&out.website, &out.instagram, &out.youtube, &out.tiktok, &out.telegram};
     for (int k = 0; k < 5; ++k) {
         Button& b = ui::button(side, socials[k].name, socials[k].label, "bl",
