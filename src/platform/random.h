@@ -8,8 +8,14 @@ namespace citybus {
 
 class Random {
 public:
-    explicit Random(uint64_t seed = 1) : m_gen(seed) {}
-    void seed(uint64_t s) { m_gen.seed(s); }
+    explicit Random(uint64_t seed = 1) : m_gen(seed), m_seed(seed) {}
+    void seed(uint64_t s) {
+        m_gen.seed(s);
+        m_seed = s;
+    }
+    // The seed it was last given: a kit can seed a generator of its own from it without drawing
+    // from this one, so adding the kit leaves every other draw of the run as it was.
+    uint64_t initial_seed() const { return m_seed; }
     // Uniform integer in [min, max_exclusive); min when the range is empty.
     int range(int min, int max_exclusive) {
         if (max_exclusive <= min) return min;
@@ -25,6 +31,7 @@ public:
 
 private:
     std::mt19937_64 m_gen;
+    uint64_t m_seed;
 };
 
 }  // namespace citybus
