@@ -1,11 +1,14 @@
 #include "app/autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
+#include "platform/kits/traffic/traffic_controller.h"
 #include "platform/kits/vehicle/vehicle_controller.h"
 #include "platform/navigation/nav_mesh.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/wheel_collider.h"
 
 namespace citybus {
@@ -49,6 +52,19 @@ Autopilot::Autopilot(VehicleController& bus, NavMesh& mesh) : Autopilot(bus, mes
 Autopilot::Autopilot(VehicleController& bus, NavMesh& mesh, Settings settings)
     : m_bus(bus), m_mesh(mesh), m_settings(settings) {
     m_driving_mesh = driving_mesh_for(mesh);
+    // The front bumper: the farthest forward of the bus's solid boxes.
+    SceneObject& root = bus.object();
+    float front = -1e9f;
+    std::vector<BoxCollider*> boxes;
+    root.get_components_in_children(boxes, false);
+    for (BoxCollider* box : boxes) {
+        if (box->isTrigger) continue;
+        const Vec3 tip = root.inverse_transform_point(
+            box->object().transform_point(box->center + Vec3(0, 0, box->size.z * 0.5f)));
+        front = std::max(front, tip.z);
+    }
+    const float rear = root.inverse_transform_point(rear_axle()).z;
+    m_front = front > -1e8f ? front - rear : wheelbase() + 2;
 }
 
 Autopilot::~Autopilot() = default;
@@ -96,7 +112,8 @@ bool Autopilot::plan() {
     const float s = glm::dot(rel, fwd), lat = glm::dot(rel, right);
 
     std::vector<Vec3> corners;
-    if (s < -8 && s > -(m_settings.approach_length + 90) && std::abs(lat) < 3.5f && glm::dot(heading, fwd) > 0.85f) {
+    if (s < -8 && s > -(m_settings.approach_length + 90) && std::abs(lat) < 3.5f &&
+        glm::dot(heading, fwd) > 0.85f) {
         // Already lined up behind the target on its road.
         corners = {pos};
     } else {
@@ -107,7 +124,8 @@ bool Autopilot::plan() {
         // Both boxes span the widest road, so no lane of it leads round them.
         NavAvoidBox behind{pos - heading * 14.0f, {8.0f, 4.0f, 6.0f}, look_rotation(heading)};
         NavAvoidBox lane{m_target - fwd * (m_settings.approach_length * 0.5f - 8.0f),
-                         {8.0f, 4.0f, m_settings.approach_length * 0.5f + 6.0f}, look_rotation(fwd)};
+                         {8.0f, 4.0f, m_settings.approach_length * 0.5f + 6.0f},
+                         look_rotation(fwd)};
         corners = mesh.find_path_avoiding(pos, approach, {behind, lane});
         if (corners.empty()) corners = mesh.find_path_avoiding(pos, approach, {behind});
         if (corners.empty()) corners = mesh.find_path(pos, approach);
@@ -143,12 +161,153 @@ bool Autopilot::plan() {
             m_route_s.push_back(0);
         }
     }
+    keep_right();
     m_progress = 0;
-    m_remaining = total;
+    m_remaining = m_route_s.back();
+    m_detour = 0;
+    m_traffic_wait = 0;
     m_state = State::Driving;
     m_stuck_time = 0;
     m_reverse_time = 0;
     return true;
+}
+
+void Autopilot::keep_right() {
+    const size_t n = m_route.size();
+    if (n < 3) return;
+    NavMesh& mesh = m_driving_mesh ? *m_driving_mesh : m_mesh;
+    constexpr float kLane = 2.5f;   // m right of the road's middle: the bus's own half
+    constexpr float kLook = 9.0f;   // m looked across to either side for the kerbs
+    constexpr float kEase = 14.0f;  // m over which it eases out from the start and back before the stop
+    const float end = m_route_s.back() - m_settings.approach_length;
+    std::vector<Vec3> right(n);
+    std::vector<float> left_room(n, 0), right_room(n, 0), want(n, 0);
+    auto room = [&](const Vec3& p, const Vec3& side) {
+        float r = 0;
+        for (float o = 0.5f; o <= kLook; o += 0.5f) {
+            if (!mesh.is_on_mesh(p + side * o, 1.0f)) break;
+            r = o;
+        }
+        return r;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 d = flat(m_route[std::min(i + 1, n - 1)] - m_route[i > 0 ? i - 1 : 0]);
+        right[i] = Vec3(d.z, 0, -d.x);
+        right_room[i] = room(m_route[i], right[i]);
+        left_room[i] = room(m_route[i], -right[i]);
+        // The driving mesh keeps the same margin off both kerbs, so the road's middle lies halfway.
+        const float width = left_room[i] + right_room[i];
+        want[i] = (right_room[i] - left_room[i]) * 0.5f + std::min(kLane, width * 0.25f + 0.7f);
+    }
+    std::vector<float> offset(n);
+    for (size_t i = 0; i < n; ++i) {
+        // A short average: no sudden swerves where a junction widens the road.
+        float sum = 0;
+        int count = 0;
+        for (size_t k = i > 4 ? i - 4 : 0; k < std::min(n, i + 5); ++k) sum += want[k], ++count;
+        const float s = m_route_s[i];
+        const float ease = clamp01(std::min(s / kEase, (end - s) / kEase));
+        offset[i] = std::clamp(sum / static_cast<float>(count), -left_room[i], right_room[i]) * ease;
+    }
+    for (size_t i = 0; i < n; ++i) m_route[i] += right[i] * offset[i];
+    float total = 0;
+    for (size_t i = 1; i < n; ++i) {
+        total += glm::length(m_route[i] - m_route[i - 1]);
+        m_route_s[i] = total;
+    }
+}
+
+Vec3 Autopilot::route_at(float s, Vec3* direction) const {
+    if (m_route.size() < 2) {
+        if (direction) *direction = flat(m_bus.object().forward());
+        return m_route.empty() ? m_bus.object().position() : m_route.front();
+    }
+    size_t i =
+        static_cast<size_t>(std::upper_bound(m_route_s.begin(), m_route_s.end(), s) - m_route_s.begin());
+    i = std::clamp<size_t>(i, 1, m_route.size() - 1);
+    const Vec3 a = m_route[i - 1], b = m_route[i];
+    const float len = m_route_s[i] - m_route_s[i - 1];
+    const float t = len > 1e-4f ? std::clamp((s - m_route_s[i - 1]) / len, 0.0f, 1.0f) : 0.0f;
+    if (direction) *direction = flat(b - a);
+    Vec3 p = a + (b - a) * t;
+    // Past the end the route runs on along the target's heading.
+    if (s > m_route_s.back())
+        p = m_route.back() + flat(m_target_rotation * kForward) * (s - m_route_s.back());
+    return p;
+}
+
+float Autopilot::detour_at(float s) const {
+    if (m_detour == 0) return 0;
+    constexpr float kRamp = 9;
+    if (s <= m_detour_from || s >= m_detour_to + kRamp) return 0;
+    float f = 1;
+    if (s < m_detour_from + kRamp) f = (s - m_detour_from) / kRamp;
+    if (s > m_detour_to) f = std::min(f, 1 - (s - m_detour_to) / kRamp);
+    f = std::clamp(f, 0.0f, 1.0f);
+    return m_detour * f * f * (3 - 2 * f);
+}
+
+float Autopilot::traffic_gap(float reach, float offset) const {
+    constexpr float kNone = 1e9f;
+    TrafficController* traffic = TrafficController::instance();
+    if (!traffic || !m_settings.yield_to_traffic) return kNone;
+    const Vec3 me = m_bus.object().position();
+    struct Near {
+        Vec3 centre, forward;
+        float half_length, half_width;
+    };
+    std::vector<Near> near;
+    for (const Ref<TrafficCar>& c : traffic->cars()) {
+        if (!c || !c->object().active_in_hierarchy()) continue;
+        const Vec3 p = c->object().position();
+        if (glm::length(Vec3(p.x - me.x, 0, p.z - me.z)) > reach + m_front + 20) continue;
+        // A moving car also takes the road it covers in the next two seconds: the bus does not turn
+        // across its bonnet.
+        const Vec3 f = flat(c->object().forward());
+        const float sweep = std::clamp(c->speed * 2.0f, 0.0f, 20.0f);
+        near.push_back({p + f * (sweep * 0.5f), f, c->length * 0.5f + sweep * 0.5f, c->width * 0.5f});
+    }
+    if (near.empty()) return kNone;
+    const float r = 1.3f + 0.4f;  // the bus's half width and some air
+    const float front_s = m_progress + m_front;
+    for (float d = 0; d <= reach; d += 1.5f) {
+        const float s = front_s + d;
+        Vec3 dir;
+        Vec3 p = route_at(s, &dir);
+        const float o = offset != 0 ? offset * std::min(1.0f, d / 9.0f) : detour_at(s);
+        p += Vec3(dir.z, 0, -dir.x) * o;
+        for (const Near& n : near) {
+            const Vec3 rel = p - n.centre;
+            const Vec3 right{n.forward.z, 0, -n.forward.x};
+            const float dz =
+                std::max(std::abs(rel.x * n.forward.x + rel.z * n.forward.z) - n.half_length, 0.0f);
+            const float dx = std::max(std::abs(rel.x * right.x + rel.z * right.z) - n.half_width, 0.0f);
+            if (dx * dx + dz * dz <= r * r) return d;
+        }
+    }
+    return kNone;
+}
+
+bool Autopilot::find_detour(float gap, float& offset) const {
+    NavMesh& mesh = m_driving_mesh ? *m_driving_mesh : m_mesh;
+    const float reach = gap + 22;
+    const float front_s = m_progress + m_front;
+    for (int k = 1; k <= 12; ++k) {
+        for (float side : {-1.0f, 1.0f}) {
+            const float o = side * 0.5f * static_cast<float>(k);
+            bool on_road = true;
+            for (float d = 9; d <= reach && on_road; d += 3) {
+                Vec3 dir;
+                const Vec3 p = route_at(front_s + d, &dir);
+                on_road = mesh.is_on_mesh(p + Vec3(dir.z, 0, -dir.x) * o, 1.0f);
+            }
+            if (on_road && traffic_gap(reach, o) > reach) {
+                offset = o;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 float Autopilot::allowed_speed() const {
@@ -248,14 +407,37 @@ void Autopilot::follow(float dt) {
             break;
         }
     if (target_s > m_route_s.back()) goal = m_route.back() + fwd * (target_s - m_route_s.back());
+    if (m_detour != 0) {
+        Vec3 dir;
+        goal = route_at(target_s, &dir) + Vec3(dir.z, 0, -dir.x) * detour_at(target_s);
+    }
     Vec3 to_goal = goal - Vec3(rear.x, 0, rear.z);
     float ld = std::max(1.0f, glm::length(to_goal));
     float alpha = signed_angle(heading, flat(to_goal));
     float delta = std::atan(2 * wheelbase() * std::sin(alpha) / ld);
-    float steer = std::clamp(glm::degrees(delta) / std::max(1.0f, max_steer_degrees(m_bus.speed)), -1.0f, 1.0f);
+    float steer =
+        std::clamp(glm::degrees(delta) / std::max(1.0f, max_steer_degrees(m_bus.speed)), -1.0f, 1.0f);
 
     // Speed: a little throttle above what holds the speed, the brake when too fast.
     float want = allowed_speed();
+    // Traffic on the route: wait behind it; stood there a while, pull round it where the road allows.
+    if (m_detour != 0 && m_progress > m_detour_to + 10) m_detour = 0;
+    const float reach = std::clamp(v * v / (2 * 1.2f) + 12, 12.0f, 45.0f);
+    const float gap = traffic_gap(reach, 0);
+    if (gap < reach) {
+        want = std::min(want, std::sqrt(2 * 1.2f * std::max(0.0f, gap - 4)));
+        if (m_detour != 0) want = std::min(want, 12 / 3.6f);
+        m_traffic_wait = std::abs(v) < 0.5f ? m_traffic_wait + dt : 0;
+        float o = 0;
+        if (m_traffic_wait > 3 && m_remaining > gap + 30 && find_detour(gap, o)) {
+            m_detour = o;
+            m_detour_from = m_progress + m_front;
+            m_detour_to = m_progress + m_front + gap + 14;
+            m_traffic_wait = 0;
+        }
+    } else {
+        m_traffic_wait = 0;
+    }
     float err = want - v;
     VehicleInput in;
     in.steer = steer;
@@ -264,7 +446,7 @@ void Autopilot::follow(float dt) {
     } else if (err < -0.25f) {
         in.brake = std::clamp(-0.35f * err, 0.0f, 1.0f);
     }
-    if (m_remaining < 0.2f) {
+    if (m_remaining < 0.2f || gap < 4) {
         in.throttle = 0;
         in.brake = 1;
     }
@@ -296,8 +478,8 @@ void Autopilot::release() { m_bus.release_drive(); }
 std::string Autopilot::describe() const {
     const Vec3 p = m_bus.object().position();
     char buf[200];
-    std::snprintf(buf, sizeof buf, "bus at (%.1f, %.1f, %.1f), %.1f km/h, %.1f m of route left", p.x, p.y, p.z,
-                  m_bus.speed, m_remaining);
+    std::snprintf(buf, sizeof buf, "bus at (%.1f, %.1f, %.1f), %.1f km/h, %.1f m of route left", p.x, p.y,
+                  p.z, m_bus.speed, m_remaining);
     return buf;
 }
 

@@ -19,11 +19,12 @@ public:
     enum class State { Driving, Arrived, NoRoute };
 
     struct Settings {
-        float cruise_speed = 38;        // km/h on straight road
-        float corner_speed = 14;        // km/h through a right-angle turn
-        float stop_accuracy = 0.35f;    // m along the target's heading
-        float approach_length = 28;     // m of straight road lined up before the target
-        float lateral_tolerance = 0.9f; // m across the target's heading
+        float cruise_speed = 38;         // km/h on straight road
+        float corner_speed = 14;         // km/h through a right-angle turn
+        float stop_accuracy = 0.35f;     // m along the target's heading
+        float approach_length = 28;      // m of straight road lined up before the target
+        float lateral_tolerance = 0.9f;  // m across the target's heading
+        bool yield_to_traffic = true;    // wait behind traffic cars on the route, and pull round them
     };
 
     // `mesh` is the scene's navigation mesh; the autopilot plans on a copy of it kept further from
@@ -52,6 +53,18 @@ private:
     float wheelbase() const;
     float max_steer_degrees(float speed_kmh) const;
     float allowed_speed() const;
+    // Moves the route into the right half of the road, where the traffic expects the bus, as far as
+    // the road allows, except at its start and on the lined-up approach to the target.
+    void keep_right();
+    // Route point and direction at a distance along the route (clamped).
+    Vec3 route_at(float s, Vec3* direction = nullptr) const;
+    // How far the bus steers aside from its route at a distance along it (pulling round traffic).
+    float detour_at(float s) const;
+    // Metres from the bus's front to the nearest traffic car on its route within `reach`, driving
+    // `offset` aside from it past the front; a large number when there is none.
+    float traffic_gap(float reach, float offset) const;
+    // An offset that takes the bus past the traffic `gap` ahead on the road; false when there is none.
+    bool find_detour(float gap, float& offset) const;
 
     VehicleController& m_bus;
     NavMesh& m_mesh;
@@ -69,6 +82,10 @@ private:
     float m_replan_timer = 0;
     bool m_brake_released = false;
     int m_replans = 0;
+    float m_front = 0;                         // from the rear axle to the front bumper, along the heading
+    float m_traffic_wait = 0;                  // s stood behind traffic
+    float m_detour = 0;                        // m aside (right positive) while pulling round traffic
+    float m_detour_from = 0, m_detour_to = 0;  // route distances where the pull starts and ends
 };
 
 }  // namespace citybus
