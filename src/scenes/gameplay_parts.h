@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kits/traffic/traffic_network.h"
 #include "platform/kits/vehicle/vehicle_camera.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/render/light.h"
@@ -27,6 +28,8 @@ struct GameplayWorld {
     Ref<RenderSettings> render_settings;  // on "Environment": fog, ambient, sky "sky"
     // The roads' navigation mesh, installed for the scene; null if its build failed.
     std::shared_ptr<NavMesh> nav_mesh;
+    // The roads' lanes and junctions as the traffic kit drives them.
+    std::shared_ptr<const TrafficNetwork> traffic_network;
 };
 
 // Names of the sky material and of the reflection cubemaps of the day's phases.

@@ -3,6 +3,7 @@
 #include "scenes/gameplay_fuel.h"
 #include "scenes/gameplay_missions.h"
 #include "scenes/gameplay_parts.h"
+#include "scenes/gameplay_surroundings.h"
 #include "scenes/gameplay_ui.h"
 #include "scenes/scenes.h"
 #include "state/level_manager.h"
@@ -21,6 +22,7 @@ BuildSteps build_gameplay_scene() {
     GameplayFuel fuel = build_gameplay_fuel(world, ui, missions);
     build_gameplay_buskit(world, ui, missions);
     build_gameplay_ads(ui, fuel);
+    build_gameplay_surroundings(world, ui, missions);
 
     SceneObject& levels = engine().create_object("LevelManager");
     auto& manager = levels.add_component<LevelManager>();

@@ -3,6 +3,7 @@
 #include "platform/navigation/navigation_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
+#include "scenes/city/city_lanes.h"
 #include "scenes/gameplay_parts.h"
 
 namespace citybus {
@@ -56,6 +57,7 @@ BuildSteps build_city_and_buses(GameplayWorld& out, std::string map_path) {
     CityLayout layout = load_city_layout(map_path);
     // The roads' navigation mesh builds on a worker while the city's objects are made here.
     std::shared_ptr<NavMeshBuild> nav = NavMeshBuild::start(layout.nav_geometry());
+    out.traffic_network = std::make_shared<const TrafficNetwork>(city_traffic_network(layout));
     co_yield 0.02f;
 
     BuildSteps city = build_city(layout, out.city);
