@@ -10,6 +10,10 @@ void PoolManager::describe(Describe<PoolManager>& d) { d.field("cam", &PoolManag
 
 void PoolManager::Awake() { Instance = this; }
 
+PoolManager::~PoolManager() {
+    if (Instance == this) Instance = nullptr;
+}
+
 void PoolManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }

@@ -23,6 +23,7 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    ~PoolManager() override;
 
     void CreatePool(SceneObject& tile_template, int count);
     void Reuse(int key, const Vec3& position, const Quat& rotation);

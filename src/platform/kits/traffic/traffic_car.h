@@ -28,6 +28,7 @@ private:
     std::vector<int> m_holds;  // ways across junctions it holds
     float m_waited = 0;        // s it has stood still
     float m_blocked = 0;       // s it has stood behind the player's vehicle
+    float m_player_wait = 0;   // s it has stood still with the player's vehicle in its way
     float m_offset = 0;        // m to the right of its lane's centre line (pulling round the bus)
     float m_offset_target = 0;
     bool m_passing = false;   // pulling round the player's vehicle

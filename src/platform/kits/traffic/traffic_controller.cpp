@@ -27,6 +27,7 @@ constexpr float kRouteReach = 90;        // m of route planned ahead
 constexpr float kClosureReach = 2.0f;    // m from a lane's centre line at which a prop closes it
 constexpr float kSpawnSpacing = 18;
 constexpr float kStuckSeconds = 45;
+constexpr float kGiveWaySeconds = 20;
 constexpr float kOffsetEase = 5;      // m over which a car moves to a new offset
 constexpr float kPassSpeed = 3.5f;    // m/s while pulling round the bus
 constexpr float kPassAfter = 1.5f;    // s stood behind the bus before pulling round it
@@ -61,6 +62,10 @@ void TrafficController::Awake() {
         log_line("TrafficController: a second controller on \"" + object().name() +
                  "\" takes over the traffic");
     g_instance = this;
+}
+
+TrafficController::~TrafficController() {
+    if (g_instance == this) g_instance = nullptr;
 }
 
 void TrafficController::OnDestroy() {
@@ -404,6 +409,7 @@ TrafficCar* TrafficController::place(int path, float along, float speed) {
         car.m_holds.clear();
         car.m_waited = 0;
         car.m_blocked = 0;
+        car.m_player_wait = 0;
         car.m_offset = car.m_offset_target = 0;
         car.m_passing = false;
         car.m_dead_end = false;
@@ -525,6 +531,7 @@ void TrafficController::step_car(int index, float dt) {
         car.speed = std::max(target, car.speed - kHardBrake * dt);
     car.waiting = car.speed < 0.1f && target < 0.5f;
     car.m_waited = car.waiting ? car.m_waited + dt : 0;
+    car.m_player_wait = car.waiting && ahead.player ? car.m_player_wait + dt : 0;
 
     car.along += car.speed * dt;
     car.m_offset +=
@@ -600,8 +607,11 @@ void TrafficController::FixedUpdate() {
         const bool seen = in_view(b.centre, despawnRadius * 1.4f);
         const bool dead_end =
             car.m_dead_end && car.m_route.empty() && car.along >= piece(car, 0).length - 0.01f;
+        // A car nose to nose with a bus that does not move for it gives way by leaving the road, so
+        // neither waits for the other for ever.
+        const bool given_way = car.m_player_wait > kGiveWaySeconds;
         if ((d > despawnRadius && !seen) || (car.m_waited > kStuckSeconds && !in_view(b.centre, 1e9f)) ||
-            dead_end) {
+            dead_end || given_way) {
             remove(car);
             continue;
         }

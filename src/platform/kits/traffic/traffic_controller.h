@@ -49,6 +49,8 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void OnDestroy() override;
+    // An engine torn down without destroying its objects one by one leaves no stale instance.
+    ~TrafficController() override;
 
 private:
     struct Box {
