@@ -1,6 +1,5 @@
 #include "scenes/gameplay_surroundings.h"
 
-#include "platform/kits/vehicle/vehicle_lights.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/sky_anchor.h"
@@ -74,13 +73,6 @@ void build_day_cycle(GameplayWorld& world, GamePlayUi& ui, GameplaySurroundings&
     w.nightcolor = kNightSun;
     out.weather = w;
 
-    // Every bus's headlights follow its low beam.
-    for (const BusParts& bus : world.buses) {
-        auto& lights = bus.root->add_component<VehicleLights>();
-        lights.controller = bus.controller;
-        lights.headlights = bus.headlights;
-        lights.lights = bus.headlight_lights;
-    }
     (void)ui;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The world around the bus in the driving scene: the time of day with its sun, fog, sky, reflections,
-// sky glows and clock label; the buses' headlights that follow their low beam; the road traffic with
-// its cars and the traffic slider on the settings panel.
+// sky glows and clock label (the bus's low beam it switches is lit by the bus kit's lamps); the road
+// traffic with its cars and the traffic slider on the settings panel.
 
 #include "platform/kits/traffic/traffic_controller.h"
 #include "scenes/gameplay_missions.h"
