@@ -20,6 +20,21 @@ public:
     virtual bool done() const = 0;
 };
 
+// Done once a routine has ended: run to its end, or stopped with its object. A routine waits for
+// another that it starts:
+//   Routine icon = LoadIcon(url);
+//   auto end = icon.ended();
+//   start_routine(std::move(icon));
+//   co_await wait_for(end);
+class RoutineEnd : public Request {
+public:
+    bool done() const override { return m_done; }
+
+private:
+    friend class Routine;
+    bool m_done = false;
+};
+
 struct RoutineWait {
     enum class Kind { None, NextFrame, Seconds, RealSeconds, Request } kind = Kind::None;
     double until = 0;  // game time (or unscaled time) at which the wait ends
@@ -31,6 +46,12 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
+        std::shared_ptr<RoutineEnd> end;
+        promise_type() = default;
+        promise_type(const promise_type&) = delete;
+        ~promise_type() {
+            if (end) end->m_done = true;
+        }
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -52,6 +73,13 @@ public:
     ~Routine() { reset(); }
 
     Handle release() { return std::exchange(m_handle, {}); }
+    // The routine's end, to wait for (null for an empty routine).
+    std::shared_ptr<RoutineEnd> ended() {
+        if (!m_handle) return nullptr;
+        auto& end = m_handle.promise().end;
+        if (!end) end = std::make_shared<RoutineEnd>();
+        return end;
+    }
     void reset() {
         if (m_handle) m_handle.destroy();
         m_handle = {};
