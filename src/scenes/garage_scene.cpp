@@ -1,6 +1,7 @@
 #include "garage/menu_manager.h"
 #include "platform/kits/vehicle/mobile_controls.h"
 #include "scenes/garage_buskit.h"
+#include "scenes/garage_promotion.h"
 #include "scenes/garage_showroom.h"
 #include "scenes/garage_social.h"
 #include "scenes/garage_ui.h"
@@ -36,6 +37,7 @@ BuildSteps build_garage_scene() {
     build_garage_ui(menu, room);
     build_garage_camera(*room.vehicle_camera);
     build_garage_social();
+    build_garage_promotion();
     co_yield 1.0f;
 }
 

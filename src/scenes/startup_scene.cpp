@@ -1,5 +1,6 @@
 #include "scenes/advert_object.h"
 #include "scenes/scenes.h"
+#include "scenes/startup_promotion.h"
 #include "scenes/ui_kit.h"
 #include "state/load_garage.h"
 #include "state/scene_load_managers.h"
@@ -30,6 +31,7 @@ BuildSteps build_startup_scene() {
     boot.add_component<LoadGarage>().levelcode = manager;
     boot.add_component<startparaver>();
     build_scene_adverts();
+    build_promotion_record();
     co_yield 1.0f;
 }
 
