@@ -1,7 +1,7 @@
 #include "promotion/txt_app_ui.h"
 
+#include "platform/browser/url_opener.h"
 #include "platform/render/texture.h"
-#include "platform/web/system_browser.h"
 #include "promotion/app_data_manager.h"
 #include "promotion/promotion_icon.h"
 
@@ -49,7 +49,7 @@ Routine TxtAppUI::LoadIcon(std::string iconURL) {
 }
 
 void TxtAppUI::OpenStorePage() {
-    open_in_browser(m_targetURL);
+    browser::open_url(m_targetURL);
     if (uiContainer) uiContainer->set_active(false);
 }
 

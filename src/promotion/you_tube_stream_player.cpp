@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "platform/browser/url_opener.h"
 #include "platform/files/data_folder.h"
 #include "platform/render/texture.h"
 #include "platform/time.h"
-#include "platform/web/system_browser.h"
 #include "platform/web/web_request.h"
 #include "promotion/app_data_manager.h"
 #include "promotion/promotion_icon.h"
@@ -152,7 +152,7 @@ void YouTubeStreamPlayer::RestoreAudioListeners() {
 }
 
 void YouTubeStreamPlayer::OpenStorePage() {
-    open_in_browser(m_targetURL);
+    browser::open_url(m_targetURL);
     CloseVideoAndRestoreAudio();
 }
 

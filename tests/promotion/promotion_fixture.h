@@ -11,8 +11,8 @@
 #include "../platform/test_media.h"
 #include "../platform/web/real_time.h"
 #include "../platform/web/test_http_server.h"
+#include "platform/browser/url_opener.h"
 #include "platform/engine.h"
-#include "platform/web/system_browser.h"
 #include "promotion/app_data_manager.h"
 
 namespace citybus::testing {
@@ -46,12 +46,12 @@ protected:
         auto store = std::make_unique<SaveStore>();
         store->open(dir.file("save.db"));
         engine.set_save_store(std::move(store));
-        m_launcher = set_browser_launcher([this](const std::string& url) {
-            opened.push_back(url);
+        browser::set_launcher([this](const std::vector<std::string>& argv) {
+            if (argv.size() == 2 && argv[0] == "xdg-open") opened.push_back(argv[1]);
             return true;
         });
     }
-    ~PromotionTest() override { set_browser_launcher(std::move(m_launcher)); }
+    ~PromotionTest() override { browser::set_launcher(nullptr); }
 
     // A record whose three addresses are `paths` on the local server (full addresses pass as they are).
     AppDataManager& record(std::vector<std::string> paths) {
@@ -87,9 +87,6 @@ protected:
     Engine engine;
     TestHttpServer server;
     std::vector<std::string> opened;  // what the store buttons opened
-
-private:
-    BrowserLauncher m_launcher;
 };
 
 }  // namespace citybus::testing
