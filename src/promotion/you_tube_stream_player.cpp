@@ -114,6 +114,9 @@ void YouTubeStreamPlayer::PlayFrom(const std::string& address) {
     player.Prepare();
     player.prepareCompleted.add(*this, [this](VideoPlayer& p) { OnPrepared(p); });
     player.loopPointReached.add(*this, [this](VideoPlayer& p) { OnVideoFinished(p); });
+    // A film that cannot be played would hold the panel over the scene, and the game mute, for good:
+    // it closes as if it had ended (the player has logged why).
+    player.errorReceived.add(*this, [this](VideoPlayer& p) { OnVideoFinished(p); });
 }
 
 Routine YouTubeStreamPlayer::LoadIcon(std::string iconURL) {

@@ -202,6 +202,20 @@ TEST_F(VideoPromoTest, AFailedDownloadStreamsTheAddressAndKeepsTheOldCopy) {
     EXPECT_FALSE(logged("Video: cannot play"));
 }
 
+TEST_F(VideoPromoTest, AFilmThatCannotBePlayedClosesThePanelAndGivesTheSoundBack) {
+    auto& ears = engine.create_object("Camera").add_component<AudioListener>();
+    server.answer("/promo.mp4", 200, "video/mp4", "<html>not a film</html>");
+    list.more = {"1"};
+    ready_record(list);
+    start();
+    ASSERT_TRUE(panel_shown());
+    EXPECT_FALSE(ears.enabled());
+    ASSERT_TRUE(run_to_end());
+    EXPECT_TRUE(logged("Video: cannot play " + local));
+    EXPECT_TRUE(ears.enabled());
+    EXPECT_TRUE(video->activeListeners.empty());
+}
+
 TEST_F(VideoPromoTest, TheListenersOnBeforeTheVideoAreOnAgainAfterItExactly) {
     auto& on = engine.create_object("Camera").add_component<AudioListener>();
     auto& off = engine.create_object("Spare").add_component<AudioListener>();
