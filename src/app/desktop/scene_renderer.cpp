@@ -131,8 +131,10 @@ void SceneRenderer::shutdown() {
     if (m_blur_fbo[0]) {
         glDeleteFramebuffers(2, m_blur_fbo);
         glDeleteTextures(2, m_blur_tex);
+        glDeleteRenderbuffers(1, &m_blur_depth);
     }
     m_blur_fbo[0] = m_blur_fbo[1] = 0;
+    m_blur_w = m_blur_h = 0;
     m_ready = false;
 }
 
@@ -354,7 +356,22 @@ void SceneRenderer::render(int width, int height, float dt) {
     m_counts = {};
     if (!m_ready) return;
     gather(dt);
-    glViewport(0, 0, width, height);
+
+    float radius = -1;
+    for (Component* c : engine().components_of(ScreenBlur::static_type()))
+        if (c && c->live()) radius = std::max(radius, static_cast<ScreenBlur*>(c)->radius);
+    const bool blurred = radius >= 0;
+    int target_w = width, target_h = height;
+    if (blurred) {
+        make_blur_targets(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_blur_fbo[0]);
+        target_w = m_blur_w;
+        target_h = m_blur_h;
+    }
+    const Vec2 scale(static_cast<float>(target_w) / static_cast<float>(std::max(width, 1)),
+                     static_cast<float>(target_h) / static_cast<float>(std::max(height, 1)));
+
+    glViewport(0, 0, target_w, target_h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0.02f, 0.02f, 0.03f, 1);
@@ -366,15 +383,12 @@ void SceneRenderer::render(int width, int height, float dt) {
         if (c && c->live()) m_cameras.push_back(static_cast<Camera*>(c));
     std::stable_sort(m_cameras.begin(), m_cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* camera : m_cameras) draw_camera(*camera, settings);
+    for (Camera* camera : m_cameras) draw_camera(*camera, settings, scale);
     m_counts.cameras = static_cast<int>(m_cameras.size());
 
-    float radius = -1;
-    for (Component* c : engine().components_of(ScreenBlur::static_type()))
-        if (c && c->live()) radius = std::max(radius, static_cast<ScreenBlur*>(c)->radius);
     glDisable(GL_SCISSOR_TEST);
+    if (blurred) blur(width, height, radius * static_cast<float>(height) / 720.0f);
     glViewport(0, 0, width, height);
-    if (radius >= 0) blur(width, height, radius * static_cast<float>(height) / 720.0f);
     glBindVertexArray(0);
 }
 
@@ -440,8 +454,9 @@ void SceneRenderer::set_frame_uniforms(GlProgram& p, const glm::mat4& view_proje
     }
 }
 
-void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings) {
+void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, Vec2 scale) {
     ViewportRect r = camera.pixel_rect();
+    r = {r.x * scale.x, r.y * scale.y, r.width * scale.x, r.height * scale.y};
     GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
     GLsizei w = static_cast<GLsizei>(std::lround(r.width)), h = static_cast<GLsizei>(std::lround(r.height));
     if (w <= 0 || h <= 0) return;
@@ -709,36 +724,43 @@ void SceneRenderer::draw_sky_dome(Camera& camera, const RenderSettings* settings
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::blur(int width, int height, float radius) {
+void SceneRenderer::make_blur_targets(int width, int height) {
     int bw = std::max(width / 2, 1), bh = std::max(height / 2, 1);
-    if (bw != m_blur_w || bh != m_blur_h || !m_blur_fbo[0]) {
-        if (m_blur_fbo[0]) {
-            glDeleteFramebuffers(2, m_blur_fbo);
-            glDeleteTextures(2, m_blur_tex);
-        }
-        glGenFramebuffers(2, m_blur_fbo);
-        glGenTextures(2, m_blur_tex);
-        for (int i = 0; i < 2; ++i) {
-            glBindTexture(GL_TEXTURE_2D, m_blur_tex[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bw, bh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glBindFramebuffer(GL_FRAMEBUFFER, m_blur_fbo[i]);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_blur_tex[i], 0);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        m_blur_w = bw;
-        m_blur_h = bh;
+    if (bw == m_blur_w && bh == m_blur_h && m_blur_fbo[0]) return;
+    if (m_blur_fbo[0]) {
+        glDeleteFramebuffers(2, m_blur_fbo);
+        glDeleteTextures(2, m_blur_tex);
+        glDeleteRenderbuffers(1, &m_blur_depth);
     }
+    glGenFramebuffers(2, m_blur_fbo);
+    glGenTextures(2, m_blur_tex);
+    glGenRenderbuffers(1, &m_blur_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_blur_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, bw, bh);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, m_blur_tex[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bw, bh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_blur_fbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_blur_tex[i], 0);
+        if (i == 0)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_blur_depth);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_blur_w = bw;
+    m_blur_h = bh;
+}
+
+void SceneRenderer::blur(int width, int height, float radius) {
+    const int bw = m_blur_w, bh = m_blur_h;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    // Half size first: cheaper, and the downsampling blurs by itself.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_blur_fbo[0]);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindVertexArray(m_empty_vao);
     glViewport(0, 0, bw, bh);
     m_blur.use();

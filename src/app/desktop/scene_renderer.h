@@ -4,7 +4,9 @@
 // per shape and look), the sky dome where the camera clears to the sky, line renderers, particles,
 // then glow and see-through meshes back to front. Shapes are kept in GPU buffers built once per
 // primitive or mesh; what a camera cannot see (layer not in its mask, bounding sphere outside its
-// view) is not drawn. After the cameras, the whole frame is blurred while a ScreenBlur is live.
+// view) is not drawn. While a ScreenBlur is live the whole frame is blurred: the cameras then draw at
+// half size, since the blur smears away what the full size would add, and the blurred picture is
+// stretched over the window.
 //
 // Materials pick the shader by name: "" lit, "unlit" plain colour, "glow" emissive light added onto
 // the picture (headlight glow pieces), "skybox" the sky. A colour with alpha below 1 is see-through.
@@ -119,11 +121,15 @@ private:
     std::pair<const GpuMesh*, size_t> mesh_for(const MeshRenderer& r, Vec3& scale);
     void gather(float dt);
     void step_particles(float dt);
-    void draw_camera(Camera& camera, const RenderSettings* settings);
+    // `scale`: target pixels per window pixel on each axis (half size under the blur).
+    void draw_camera(Camera& camera, const RenderSettings* settings, Vec2 scale);
     void draw_sky_dome(Camera& camera, const RenderSettings* settings, const glm::mat4& projection);
     void draw_dynamic();
     void set_frame_uniforms(GlProgram& p, const glm::mat4& view_projection, const Vec3& eye, bool fog_on,
                             const RenderSettings* settings);
+    // Half-size targets for the blur; the first has a depth buffer, so the cameras can draw into it.
+    void make_blur_targets(int width, int height);
+    // Blurs the half-size picture in the first target and stretches it over the window.
     void blur(int width, int height, float radius);
 
     bool m_ready = false;
@@ -139,6 +145,7 @@ private:
     GLuint m_empty_vao = 0;
     GLuint m_blur_fbo[2] = {0, 0};
     GLuint m_blur_tex[2] = {0, 0};
+    GLuint m_blur_depth = 0;
     int m_blur_w = 0, m_blur_h = 0;
 
     // Reused every frame, so a steady scene allocates nothing.
