@@ -97,7 +97,9 @@ void main() {
         light += u_projector_color[i].rgb * inside * fade * step(0.0, dot(N, -u_projector_direction[i]));
     }
     color.rgb *= light;
-    color.rgb += u_reflection * pow(1.0 - max(dot(N, V), 0.0), 4.0) * 0.25;
+    float rim = 1.0 - max(dot(N, V), 0.0);
+    rim *= rim;  // to the 4th power, without pow's exp and log per pixel
+    color.rgb += u_reflection * (rim * rim * 0.25);
 #elif defined(GLOW)
     color.rgb *= color.a * (0.35 + 0.65 * pow(max(dot(N, V), 0.0), 1.5));
 #endif
