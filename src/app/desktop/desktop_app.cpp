@@ -17,6 +17,7 @@
 #include "app/desktop/inspector.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/screenshot.h"
+#include "app/desktop/texture_uploader.h"
 #include "app/desktop/ui_painter.h"
 #include "platform/browser/url_opener.h"
 #include "platform/engine.h"
@@ -193,6 +194,8 @@ int run_desktop(const DesktopOptions& options) {
     }
     UiPainter ui;
     if (!ui.init(win.window, win.context)) engine.log().write("Desktop: the UI painter cannot start");
+    TextureUploader pictures;  // downloaded icons and video frames on raw images
+    ui.set_texture_lookup([&](const std::string& name) { return pictures.lookup(name); });
     AudioPlayer audio;
     audio.init();
     InputFeed input;
@@ -266,6 +269,7 @@ int run_desktop(const DesktopOptions& options) {
         ui.new_frame();
         inspector.draw();
         ui.draw(width, height);
+        pictures.collect();
         ++frame;
 
         if (shooting && !script && ++frames_after_script >= options.frames) {
@@ -300,6 +304,7 @@ int run_desktop(const DesktopOptions& options) {
         std::fflush(stdout);
     }
     ui.shutdown();
+    pictures.shutdown();
     audio.shutdown();
     renderer.shutdown();
     return exit_code;
