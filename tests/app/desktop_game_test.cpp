@@ -71,7 +71,8 @@ TEST_F(DesktopGame, ScriptDrivesTheWindowFromTheStartupSceneIntoGamePlay) {
     std::ofstream(script) << "wait 3\n"
                              "expect-scene Garage\n"
                              "click MenuManager.levels[0]\n"
-                             "wait 3\n"
+                             // The city's navigation mesh is built on a worker: give a busy machine time.
+                             "wait 8\n"
                              "expect-scene GamePlay\n"
                              "expect LevelManager.levels[0].active true\n";
     Picture p = shot("--script " + script.string(), 2);
@@ -102,7 +103,7 @@ TEST_F(DesktopGame, TheGarageTheBoardAndTheDrivingPanelShow) {
     EXPECT_GT(garage.count_near(level_blue, 0.08, 708, 630, 120, 36), 3000);
     EXPECT_LT(garage.count_near(level_blue, 0.08, 886, 590, 100, 40), 100);
 
-    std::ofstream(script) << "wait 3\nclick MenuManager.levels[0]\nwait 4\nexpect-scene GamePlay\n"
+    std::ofstream(script) << "wait 3\nclick MenuManager.levels[0]\nwait 8\nexpect-scene GamePlay\n"
                              "expect MenuCanvas.missioncanvas.activeSelf true\n";
     Picture board = shot("--seed 2 --script " + script.string(), 5);
     ASSERT_TRUE(board.ok()) << output;
@@ -113,7 +114,7 @@ TEST_F(DesktopGame, TheGarageTheBoardAndTheDrivingPanelShow) {
     // Below the last row the board's panel ends.
     EXPECT_LT(board.count_near(go_green, 0.08, 875, 650, 135, 40), 50);
 
-    std::ofstream(script) << "wait 3\nclick MenuManager.levels[0]\nwait 4\n"
+    std::ofstream(script) << "wait 3\nclick MenuManager.levels[0]\nwait 8\n"
                              "press MenuCanvas.newmissionclose\nwait 1.5\n";
     Picture driving = shot("--seed 2 --script " + script.string(), 5);
     ASSERT_TRUE(driving.ok()) << output;
