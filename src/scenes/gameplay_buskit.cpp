@@ -408,7 +408,7 @@ GameplayBusKit build_gameplay_buskit(GameplayWorld& world, GamePlayUi& ui, Gamep
     }
 
     Button& hornbutton =
-        ui::button(drive, "HornButton", "HORN", "br", 30, 270, 130, 70, Color{1, 1, 1, 0.9f}, 24);
+        ui::button(drive, "HornButton", "HORN", "br", 30, 258, 130, 50, Color{1, 1, 1, 0.9f}, 22);
     hornbutton.object().find_child("Text")->get_component<Text>()->color = kInk;
     auto& press = hornbutton.object().add_component<HornButton>();
     press.target = kit.hornbox;
