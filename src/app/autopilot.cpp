@@ -480,7 +480,25 @@ std::string Autopilot::describe() const {
     char buf[200];
     std::snprintf(buf, sizeof buf, "bus at (%.1f, %.1f, %.1f), %.1f km/h, %.1f m of route left", p.x, p.y,
                   p.z, m_bus.speed, m_remaining);
-    return buf;
+    std::string out = buf;
+    // The nearest traffic car tells a jam from a bus stuck on the kerb.
+    if (TrafficController* traffic = TrafficController::instance()) {
+        const TrafficCar* nearest = nullptr;
+        float best = 1e9f;
+        for (const Ref<TrafficCar>& c : traffic->cars()) {
+            if (!c || !c->object().active_in_hierarchy()) continue;
+            const float d = glm::length(c->object().position() - p);
+            if (d < best) best = d, nearest = c.get();
+        }
+        if (nearest) {
+            const Vec3 q = nearest->object().position();
+            std::snprintf(buf, sizeof buf,
+                          "; nearest traffic car %.1f m away at (%.1f, %.1f, %.1f), %.1f m/s", best, q.x, q.y,
+                          q.z, nearest->speed);
+            out += buf;
+        }
+    }
+    return out;
 }
 
 }  // namespace citybus
