@@ -176,7 +176,7 @@ void Autopilot::keep_right() {
     const size_t n = m_route.size();
     if (n < 3) return;
     NavMesh& mesh = m_driving_mesh ? *m_driving_mesh : m_mesh;
-    constexpr float kLane = 2.5f;   // m right of the road's middle: the bus's own half
+    constexpr float kLane = 1.8f;   // m right of the road's middle: the bus's own half
     constexpr float kLook = 9.0f;   // m looked across to either side for the kerbs
     constexpr float kEase = 14.0f;  // m over which it eases out from the start and back before the stop
     const float end = m_route_s.back() - m_settings.approach_length;

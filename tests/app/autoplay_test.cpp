@@ -93,6 +93,18 @@ TEST_P(AutoplaySeed, PlaysThreeJobsFromAFreshInstall) {
 
 INSTANTIATE_TEST_SUITE_P(StartLocations, AutoplaySeed, ::testing::Values(2, 8, 1, 4, 5, 3));
 
+// A long shift through the day and the traffic: with seed 3 the sixth job once turned a corner
+// too wide, hit a lamp post and ended up wedged against a tree on the pavement.
+TEST(Autoplay, PlaysTenJobsInARow) {
+    fs::path data = fs::temp_directory_path() / ("citybus-autoplay-ten-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    PlayRun r = autoplay(data, 10, 3);
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    check_jobs(r.out, 10, 5000);
+    fs::remove_all(data);
+}
+
 TEST(Autoplay, GoesOnFromAnExistingStore) {
     fs::path data = fs::temp_directory_path() / ("citybus-autoplay-again-" + std::to_string(::getpid()));
     fs::remove_all(data);
