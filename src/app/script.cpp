@@ -330,23 +330,23 @@ std::optional<Script> Script::parse(std::string_view source, ScriptSyntaxError& 
         if (!tokenize(line, tokens, why)) return fail(why);
         if (tokens.empty()) continue;
         if (tokens[0].kind != Token::Kind::Word) return fail("a command is expected, found " + tokens[0].raw);
-        const ScriptCommandSpec* spec = find_script_command(tokens[0].value);
-        if (!spec) return fail("unknown command " + tokens[0].value);
+        const ScriptCommandInfo* info = find_script_command(tokens[0].value);
+        if (!info) return fail("unknown command " + tokens[0].value);
         size_t given = tokens.size() - 1;
-        if (given > spec->args.size() || given + spec->optional < spec->args.size()) {
-            size_t want = spec->args.size();
-            std::string count = spec->optional ? std::to_string(want - spec->optional) + " to " + std::to_string(want)
+        if (given > info->args.size() || given + info->optional < info->args.size()) {
+            size_t want = info->args.size();
+            std::string count = info->optional ? std::to_string(want - info->optional) + " to " + std::to_string(want)
                                                : std::to_string(want);
-            return fail(std::string(spec->usage) + ": " + count + (want == 1 ? " argument" : " arguments") +
+            return fail(std::string(info->usage) + ": " + count + (want == 1 ? " argument" : " arguments") +
                         " expected, found " + std::to_string(given));
         }
         ScriptCommand cmd;
         cmd.line = line_number;
-        cmd.spec = spec;
+        cmd.info = info;
         cmd.args.resize(given);
         for (size_t i = 0; i < given; ++i)
-            if (!parse_arg(tokens[i + 1], spec->args[i], cmd.args[i], why))
-                return fail(std::string(spec->usage) + ": " + why);
+            if (!parse_arg(tokens[i + 1], info->args[i], cmd.args[i], why))
+                return fail(std::string(info->usage) + ": " + why);
         script.m_commands.push_back(std::move(cmd));
     }
     return script;
@@ -381,7 +381,7 @@ void ScriptContext::fail(const std::string& message) {
 }
 
 void ScriptContext::fail_at(const ScriptPath& path, const std::string& why) {
-    fail(std::string(m_command ? m_command->spec->name : "") + " " + path.text + ": " + why);
+    fail(std::string(m_command ? m_command->info->name : "") + " " + path.text + ": " + why);
 }
 
 std::optional<Value> ScriptContext::read(const ScriptPath& path) {
@@ -492,7 +492,7 @@ ScriptStatus ScriptRunner::advance() {
             m_ctx.m_command = m_task_command;
             TaskState s = m_task(m_ctx);
             if (s == TaskState::Failed && !m_ctx.failed())
-                m_ctx.fail(std::string(m_task_command->spec->name) + " failed");
+                m_ctx.fail(std::string(m_task_command->info->name) + " failed");
             if (m_ctx.failed()) return failed();
             if (s == TaskState::Continue) {
                 ensure_scene();
@@ -502,10 +502,10 @@ ScriptStatus ScriptRunner::advance() {
         }
         if (m_next >= commands.size()) return ScriptStatus::Finished;
         const ScriptCommand& c = commands[m_next++];
-        if (c.spec->needs_scene) ensure_scene();
+        if (c.info->needs_scene) ensure_scene();
         m_ctx.m_command = &c;
         m_ctx.m_task = nullptr;
-        c.spec->run(m_ctx, c.args);
+        c.info->run(m_ctx, c.args);
         if (m_ctx.failed()) return failed();
         if (m_ctx.m_task) {
             m_task = std::move(m_ctx.m_task);

@@ -4,7 +4,7 @@
 // frame. Every command is one entry of the table in script_commands.cpp; README.script.md
 // documents them.
 //
-// Adding a command: append a ScriptCommandSpec to the table with its name, argument shapes (checked
+// Adding a command: append a ScriptCommandInfo to the table with its name, argument shapes (checked
 // when the script is read, so a bad argument is a syntax error), usage text and a run function. The
 // run function reads its arguments, uses the ScriptContext to reach paths, and either returns (the
 // next command runs at once), calls ctx.fail(...) (the run ends with exit 1), or hands a FrameTask to
@@ -58,7 +58,7 @@ enum class ArgShape {
     Value,      // true/false, null, a number, a string, (x,y,z), (r,g,b,a), or a path
 };
 
-struct ScriptCommandSpec {
+struct ScriptCommandInfo {
     const char* name;
     std::vector<ArgShape> args;
     const char* usage;  // as the README writes it, for error messages
@@ -72,12 +72,12 @@ struct ScriptCommandSpec {
 };
 
 // The command set, in one place.
-const std::vector<ScriptCommandSpec>& script_commands();
-const ScriptCommandSpec* find_script_command(std::string_view name);
+const std::vector<ScriptCommandInfo>& script_commands();
+const ScriptCommandInfo* find_script_command(std::string_view name);
 
 struct ScriptCommand {
     int line = 0;
-    const ScriptCommandSpec* spec = nullptr;
+    const ScriptCommandInfo* info = nullptr;
     std::vector<ScriptArg> args;
 };
 

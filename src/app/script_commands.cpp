@@ -198,14 +198,14 @@ SceneObject* object_at(ScriptContext& ctx, const ScriptArg& arg) {
     Object* o = ref ? ObjectTable::current().get(ref->id) : nullptr;
     if (auto* so = dynamic_cast<SceneObject*>(o)) return so;
     if (auto* c = dynamic_cast<Component*>(o)) return &c->object();
-    ctx.fail(ctx.command().spec->name + std::string(" ") + arg.text + ": expected a scene object, found " +
+    ctx.fail(ctx.command().info->name + std::string(" ") + arg.text + ": expected a scene object, found " +
              format_value(*v));
     return nullptr;
 }
 
 VehicleController* player_bus(ScriptContext& ctx) {
     VehicleController* bus = VehicleSceneManager::player_vehicle();
-    if (!bus) ctx.fail(std::string(ctx.command().spec->name) + ": no player bus in the loaded scenes");
+    if (!bus) ctx.fail(std::string(ctx.command().info->name) + ": no player bus in the loaded scenes");
     return bus;
 }
 
@@ -275,9 +275,9 @@ void run_drive_to(ScriptContext& ctx, const Args& a) {
 
 }  // namespace
 
-const std::vector<ScriptCommandSpec>& script_commands() {
+const std::vector<ScriptCommandInfo>& script_commands() {
     using S = ArgShape;
-    static const std::vector<ScriptCommandSpec> commands = {
+    static const std::vector<ScriptCommandInfo> commands = {
         {"wait", {S::Number}, "wait S", true, run_wait},
         {"wait-frames", {S::Count}, "wait-frames N", true, run_wait_frames},
         {"wait-real", {S::Number}, "wait-real S", true, run_wait_real},
@@ -308,7 +308,7 @@ const std::vector<ScriptCommandSpec>& script_commands() {
     return commands;
 }
 
-const ScriptCommandSpec* find_script_command(std::string_view name) {
+const ScriptCommandInfo* find_script_command(std::string_view name) {
     for (const auto& c : script_commands())
         if (name == c.name) return &c;
     return nullptr;

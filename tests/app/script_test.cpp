@@ -85,7 +85,7 @@ TEST(ScriptParse, ReadsArgumentsCommentsAndLineNumbers) {
     for (const auto& cmd : c) lines.push_back(cmd.line);
     EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 
-    EXPECT_STREQ(c[0].spec->name, "wait");
+    EXPECT_STREQ(c[0].info->name, "wait");
     EXPECT_DOUBLE_EQ(c[0].args[0].number, 0.5);
     ASSERT_TRUE(c[1].args[0].path);
     EXPECT_EQ(c[1].args[0].path->type, "Probe");

@@ -23,13 +23,13 @@ constexpr float kLane = 1.75f;
 
 // Roads 0..3 run from the junction (node 0) north, east, south and west to nodes 1..4. Traffic keeps
 // right: the lane leaving the junction lies right of the road's direction, the lane coming back left.
-std::vector<TrafficLaneSpec> crossroads_lanes() {
+std::vector<TrafficLaneLayout> crossroads_lanes() {
     const Vec3 dirs[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
-    std::vector<TrafficLaneSpec> lanes;
+    std::vector<TrafficLaneLayout> lanes;
     for (int r = 0; r < 4; ++r) {
         const Vec3 d = dirs[r], right{d.z, 0, -d.x};
         const Vec3 a = d * 8.0f, b = d * kArm;  // the junction's box ends 8 m out
-        TrafficLaneSpec out, back;
+        TrafficLaneLayout out, back;
         out.road = back.road = r;
         out.from_node = 0, out.to_node = r + 1;
         back.from_node = r + 1, back.to_node = 0;

@@ -12,7 +12,7 @@ namespace citybus {
 
 namespace {
 
-struct BusSpec {
+struct BusModel {
     const char* label;
     float rear;    // z of the rear bumper
     float height;  // of the roof
@@ -25,7 +25,7 @@ struct BusSpec {
     enum Style { City, Articulated, Midi, Decker, Coach } style;
 };
 
-const BusSpec kSpecs[kBusCount] = {
+const BusModel kModels[kBusCount] = {
     {"city bus",
      -6.0f,
      3.1f,
@@ -36,7 +36,7 @@ const BusSpec kSpecs[kBusCount] = {
      1,
      -0.6f,
      180,
-     BusSpec::City},
+     BusModel::City},
     {"articulated bus",
      kBusLongestRear,
      3.1f,
@@ -47,7 +47,7 @@ const BusSpec kSpecs[kBusCount] = {
      2,
      -6.2f,
      180,
-     BusSpec::Articulated},
+     BusModel::Articulated},
     {"midi bus",
      kBusShortestRear,
      2.9f,
@@ -58,7 +58,7 @@ const BusSpec kSpecs[kBusCount] = {
      1,
      0.9f,
      150,
-     BusSpec::Midi},
+     BusModel::Midi},
     {"double-decker",
      -5.0f,
      4.3f,
@@ -69,7 +69,7 @@ const BusSpec kSpecs[kBusCount] = {
      1,
      -0.6f,
      120,
-     BusSpec::Decker},
+     BusModel::Decker},
     {"coach",
      -7.0f,
      3.6f,
@@ -80,7 +80,7 @@ const BusSpec kSpecs[kBusCount] = {
      1,
      -1.2f,
      240,
-     BusSpec::Coach},
+     BusModel::Coach},
 };
 
 constexpr float kTrack = 1.05f;      // wheel centre from the centre line
@@ -142,7 +142,7 @@ SceneObject& seated_figure(SceneObject& parent, const std::string& name, Vec3 se
 
 // Seats in rows down both sides of the aisle, front first, none where the rear door opens; the first
 // right-hand one is the companion's. The top of each seat cushion.
-std::vector<Vec3> seat_positions(const BusSpec& s) {
+std::vector<Vec3> seat_positions(const BusModel& s) {
     std::vector<Vec3> out;
     for (float z = 2.2f; z > s.rear + 0.7f; z -= 0.8f)
         for (int side : {1, -1}) {
@@ -152,7 +152,7 @@ std::vector<Vec3> seat_positions(const BusSpec& s) {
     return out;
 }
 
-void body_model(SceneObject& model, const BusSpec& s, const std::string& paint) {
+void body_model(SceneObject& model, const BusModel& s, const std::string& paint) {
     const float length = kBusFront - s.rear, mid = (kBusFront + s.rear) / 2, h = s.height;
     SceneObject& body = part(model, "Body", MeshShape::Box, {0, (kBodyBottom + h) / 2, mid},
                              {2.55f, h - kBodyBottom, length}, Color::white());
@@ -162,16 +162,16 @@ void body_model(SceneObject& model, const BusSpec& s, const std::string& paint) 
         part(model, name, MeshShape::Box, {0, (y0 + y1) / 2, (z0 + z1) / 2}, {2.57f, y1 - y0, z1 - z0},
              kGlass);
     };
-    if (s.style == BusSpec::Decker) {
+    if (s.style == BusModel::Decker) {
         band("WindowsLower", 1.35f, 2.25f, s.rear + 0.6f, kBusFront - 1.2f);
         band("WindowsUpper", 2.75f, h - 0.35f, s.rear + 0.5f, kBusFront - 0.4f);
         part(model, "Stripe", MeshShape::Box, {0, 2.5f, mid}, {2.58f, 0.18f, length - 0.1f}, s.trim);
     } else {
         band("Windows", 1.35f, h - 0.4f, s.rear + 0.7f, kBusFront - 1.2f);
     }
-    if (s.style == BusSpec::Coach)
+    if (s.style == BusModel::Coach)
         part(model, "Stripe", MeshShape::Box, {0, 0.95f, mid}, {2.58f, 0.25f, length - 0.2f}, s.trim);
-    if (s.style == BusSpec::Articulated)
+    if (s.style == BusModel::Articulated)
         part(model, "Bellows", MeshShape::Box, {0, (kBodyBottom + h) / 2 + 0.05f, -4.0f},
              {2.6f, h - 0.5f, 0.9f}, kBlack);
     part(model, "Windscreen", MeshShape::Box, {0, (1.05f + h - 0.25f) / 2, kBusFront - 0.02f},
@@ -199,10 +199,10 @@ void body_model(SceneObject& model, const BusSpec& s, const std::string& paint) 
 
 }  // namespace
 
-float bus_length(int number) { return kBusFront - kSpecs[number].rear; }
+float bus_length(int number) { return kBusFront - kModels[number].rear; }
 
 BusParts build_bus(int number, SceneObject* parent) {
-    const BusSpec& s = kSpecs[number];
+    const BusModel& s = kModels[number];
     const float length = kBusFront - s.rear, mid = (kBusFront + s.rear) / 2;
     BusParts p;
     p.number = number;
@@ -220,7 +220,7 @@ BusParts build_bus(int number, SceneObject* parent) {
     // every wheel carries the same load and the bus stands level.
     float axle_mid = 0;
     for (float z : s.axles) axle_mid += z / static_cast<float>(s.axles.size());
-    body.centerOfMass = {0, s.style == BusSpec::Decker ? 0.95f : 0.85f, axle_mid};
+    body.centerOfMass = {0, s.style == BusModel::Decker ? 0.95f : 0.85f, axle_mid};
     body.angularDrag = 0.05f;
     p.body = body;
 
@@ -271,7 +271,7 @@ BusParts build_bus(int number, SceneObject* parent) {
     vc.hoodCameraPoint = {-0.6f, 2.25f, kFrontDoorZ};
     vc.hitchPoint = {0, 0.9f, s.rear - 0.3f};
     vc.maxEngineTorque = 1100 * s.mass / 12000;
-    vc.maxspeed = s.style == BusSpec::Coach ? 100 : 90;
+    vc.maxspeed = s.style == BusModel::Coach ? 100 : 90;
     p.controller = vc;
 
     // Doors on the right, the kerb side.
@@ -357,7 +357,7 @@ BusParts build_bus(int number, SceneObject* parent) {
     p.companion_animator = companion_animator;
     SceneObject& cabin = child(root, "Passengers", {0, 0, 0});
     const std::vector<Vec3> seats = seat_positions(s);
-    const float upper = s.style == BusSpec::Decker ? 1.9f : 0;
+    const float upper = s.style == BusModel::Decker ? 1.9f : 0;
     for (size_t i = 1; i < seats.size() && p.passengers.size() < 12; ++i) {
         const int index = static_cast<int>(p.passengers.size());
         const Vec3 at = seats[i] + Vec3(0, index % 3 == 2 ? upper : 0, 0);

@@ -26,8 +26,8 @@ float lane_offset(const RoadShape& road, int rank) {
     return (static_cast<float>(rank) + 0.5f) * road.half_width / static_cast<float>(lanes_each_way(road));
 }
 
-std::vector<TrafficLaneSpec> traffic_lanes(const CityLayout& layout) {
-    std::vector<TrafficLaneSpec> out;
+std::vector<TrafficLaneLayout> traffic_lanes(const CityLayout& layout) {
+    std::vector<TrafficLaneLayout> out;
     for (size_t i = 0; i < layout.roads.size(); ++i) {
         const RoadShape& r = layout.roads[i];
         const MapRoad& m = layout.map.roads[i];
@@ -38,7 +38,7 @@ std::vector<TrafficLaneSpec> traffic_lanes(const CityLayout& layout) {
         const int each = lanes_each_way(r);
         for (int dir : {1, -1}) {
             for (int rank = 0; rank < each; ++rank) {
-                TrafficLaneSpec lane;
+                TrafficLaneLayout lane;
                 lane.road = static_cast<int>(i);
                 lane.from_node = dir > 0 ? m.from : m.to;
                 lane.to_node = dir > 0 ? m.to : m.from;

@@ -17,7 +17,7 @@ inline constexpr float kRingSpeed = 13.9f;
 // Lane k of n in a direction lies (k + 0.5) / n of the half road out from the centre line.
 float lane_offset(const RoadShape& road, int rank);
 
-std::vector<TrafficLaneSpec> traffic_lanes(const CityLayout& layout);
+std::vector<TrafficLaneLayout> traffic_lanes(const CityLayout& layout);
 TrafficNetwork city_traffic_network(const CityLayout& layout);
 
 }  // namespace citybus

@@ -132,20 +132,20 @@ float TrafficNetwork::lane_length() const {
     return total;
 }
 
-TrafficNetwork TrafficNetwork::build(const std::vector<TrafficLaneSpec>& lanes) {
+TrafficNetwork TrafficNetwork::build(const std::vector<TrafficLaneLayout>& lanes) {
     TrafficNetwork net;
-    for (const TrafficLaneSpec& spec : lanes) {
-        if (spec.points.size() < 2) continue;
+    for (const TrafficLaneLayout& lane : lanes) {
+        if (lane.points.size() < 2) continue;
         TrafficPath p;
-        p.points = spec.points;
-        p.road = spec.road;
-        p.from_node = spec.from_node;
-        p.to_node = spec.to_node;
-        p.rank = spec.rank;
-        p.lanes = std::max(1, spec.lanes);
-        p.speed = spec.speed;
-        p.room_left = spec.room_left;
-        p.room_right = spec.room_right;
+        p.points = lane.points;
+        p.road = lane.road;
+        p.from_node = lane.from_node;
+        p.to_node = lane.to_node;
+        p.rank = lane.rank;
+        p.lanes = std::max(1, lane.lanes);
+        p.speed = lane.speed;
+        p.room_left = lane.room_left;
+        p.room_right = lane.room_right;
         measure(p);
         net.paths.push_back(std::move(p));
     }

@@ -42,7 +42,7 @@ struct TrafficJunction {
 };
 
 // One lane as a scene describes it.
-struct TrafficLaneSpec {
+struct TrafficLaneLayout {
     std::vector<Vec3> points;  // in the driving direction
     int road = -1;
     int from_node = -1, to_node = -1;
@@ -58,7 +58,7 @@ public:
     // road may follow an incoming one: straight on lane for lane, a right turn from the outermost lane
     // into the outermost, a left turn from the innermost into the innermost. A lane with no way on
     // (a dead end) may turn back into its own road.
-    static TrafficNetwork build(const std::vector<TrafficLaneSpec>& lanes);
+    static TrafficNetwork build(const std::vector<TrafficLaneLayout>& lanes);
 
     std::vector<TrafficPath> paths;  // lanes first, then ways
     std::vector<TrafficJunction> junctions;
