@@ -21,6 +21,7 @@
 #include "scenes/horn_button.h"
 #include "scenes/ui_kit.h"
 #include "state/save_keys.h"
+#include "scenes/object_kit.h"
 
 namespace citybus {
 
@@ -31,23 +32,8 @@ const Color kIconYellow{1, 0.85f, 0.1f, 1};  // the bus on the map
 const Color kCabMap{0.12f, 0.14f, 0.16f, 1};
 constexpr int kMapAndLines = (1 << kMapLineLayer) | (1 << kMapLayer);
 
-SceneObject& make(const std::string& name, SceneObject* parent = nullptr, Vec3 local = Vec3(0),
-                  Quat rotation = Quat(1, 0, 0, 0)) {
-    SceneObject& o = engine().create_object(name, parent);
-    o.set_local_position(local);
-    o.set_local_rotation(rotation);
-    return o;
-}
-
-MeshRenderer& draw(SceneObject& o, MeshShape shape, Vec3 size, Color color,
-                   const std::string& material = "") {
-    auto& r = o.add_component<MeshRenderer>();
-    r.shape = shape;
-    r.size = size;
-    r.color = color;
-    r.material = material;
-    return r;
-}
+using kit::make;
+using kit::draw;
 
 AudioSource& looped_sound(SceneObject& o, const char* clip, float volume) {
     auto& s = o.add_component<AudioSource>();

@@ -33,27 +33,14 @@
 #include "scenes/ui_kit.h"
 #include "state/game_manager.h"
 #include "state/level_progress.h"
+#include "scenes/object_kit.h"
 
 namespace citybus {
 
 namespace {
 
-SceneObject& make(const std::string& name, SceneObject* parent = nullptr, Vec3 local = Vec3(0),
-                  Quat rotation = Quat(1, 0, 0, 0)) {
-    SceneObject& o = engine().create_object(name, parent);
-    o.set_local_position(local);
-    o.set_local_rotation(rotation);
-    return o;
-}
-
-MeshRenderer& draw(SceneObject& o, MeshShape shape, Vec3 size, Color color, Vec3 center = Vec3(0)) {
-    auto& r = o.add_component<MeshRenderer>();
-    r.shape = shape;
-    r.size = size;
-    r.color = color;
-    r.center = center;
-    return r;
-}
+using kit::make;
+using kit::draw;
 
 BoxCollider& trigger_box(SceneObject& o, Vec3 size, Vec3 center) {
     auto& b = o.add_component<BoxCollider>();

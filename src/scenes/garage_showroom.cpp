@@ -9,6 +9,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/text_mesh.h"
 #include "scenes/city/city_layout.h"
+#include "scenes/object_kit.h"
 
 namespace citybus {
 
@@ -19,22 +20,8 @@ const Color kWall{0.3f, 0.32f, 0.37f, 1};
 const Color kTrim{0.95f, 0.7f, 0.1f, 1};
 const Color kTurntable{0.12f, 0.13f, 0.15f, 1};
 
-SceneObject& make(const std::string& name, SceneObject* parent = nullptr, Vec3 at = Vec3(0),
-                  Quat rotation = {1, 0, 0, 0}) {
-    SceneObject& o = engine().create_object(name, parent);
-    o.set_local_position(at);
-    o.set_local_rotation(rotation);
-    return o;
-}
-
-MeshRenderer& draw(SceneObject& o, MeshShape s, Vec3 size, Color color, const std::string& material = "") {
-    auto& r = o.add_component<MeshRenderer>();
-    r.shape = s;
-    r.size = size;
-    r.color = color;
-    r.material = material;
-    return r;
-}
+using kit::make;
+using kit::draw;
 
 // An anchor placed at `eye`, looking at `at`.
 SceneObject& anchor(const std::string& name, Vec3 eye, Vec3 at) {

@@ -8,6 +8,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "world/traffic_car_light.h"
+#include "scenes/object_kit.h"
 
 namespace citybus {
 
@@ -41,14 +42,7 @@ const Color kTail{0.6f, 0.04f, 0.04f, 1};
 constexpr const char* kHeadGlow = "traffic_head_glow";
 constexpr const char* kTailGlow = "traffic_tail_glow";
 
-MeshRenderer& draw(SceneObject& o, MeshShape s, Vec3 size, Color c, Vec3 centre = Vec3(0)) {
-    auto& r = o.add_component<MeshRenderer>();
-    r.shape = s;
-    r.size = size;
-    r.color = c;
-    r.center = centre;
-    return r;
-}
+using kit::draw;
 
 SceneObject& part(SceneObject& parent, const std::string& name, Vec3 at) {
     SceneObject& o = engine().create_object(name, &parent);

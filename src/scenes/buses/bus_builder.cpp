@@ -7,6 +7,7 @@
 #include "scenes/buses/door_visual.h"
 #include "scenes/buses/wheel_visual.h"
 #include "scenes/city/city_layout.h"
+#include "scenes/object_kit.h"
 
 namespace citybus {
 
@@ -98,12 +99,7 @@ const Color kClothes[] = {{0.8f, 0.2f, 0.2f, 1},  {0.2f, 0.4f, 0.8f, 1},    {0.2
                           {0.3f, 0.3f, 0.35f, 1}, {0.85f, 0.85f, 0.85f, 1}, {0.55f, 0.35f, 0.2f, 1}};
 const Color kSkin{0.87f, 0.7f, 0.56f, 1};
 
-SceneObject& child(SceneObject& parent, const std::string& name, Vec3 at, Quat rotation = {1, 0, 0, 0}) {
-    SceneObject& o = engine().create_object(name, &parent);
-    o.set_local_position(at);
-    o.set_local_rotation(rotation);
-    return o;
-}
+using kit::child;
 
 MeshRenderer& shape(SceneObject& o, MeshShape s, Vec3 size, Color color, Vec3 center = Vec3(0)) {
     auto& r = o.add_component<MeshRenderer>();

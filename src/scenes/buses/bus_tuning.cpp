@@ -6,6 +6,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "scenes/city/city_layout.h"
+#include "scenes/object_kit.h"
 
 namespace citybus {
 
@@ -37,21 +38,8 @@ const Color kPlate{0.96f, 0.96f, 0.94f, 1};
 const Color kPlateInk{0.05f, 0.06f, 0.1f, 1};
 const Color kPlateBand{0.1f, 0.22f, 0.65f, 1};
 
-SceneObject& child(SceneObject& parent, const std::string& name, Vec3 at, Quat rotation = {1, 0, 0, 0}) {
-    SceneObject& o = engine().create_object(name, &parent);
-    o.set_local_position(at);
-    o.set_local_rotation(rotation);
-    return o;
-}
-
-MeshRenderer& draw(SceneObject& o, MeshShape s, Vec3 size, Color color, const std::string& material = "") {
-    auto& r = o.add_component<MeshRenderer>();
-    r.shape = s;
-    r.size = size;
-    r.color = color;
-    r.material = material;
-    return r;
-}
+using kit::child;
+using kit::draw;
 
 // One rim on a wheel: a disc across the tyre's hub, bars across its outer face, a cap in the middle.
 SceneObject& rim(SceneObject& pivot, int set, float side) {

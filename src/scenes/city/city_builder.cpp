@@ -7,6 +7,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "scenes/object_kit.h"
 
 namespace citybus {
 
@@ -42,15 +43,7 @@ SceneObject& local_child(SceneObject& parent, const std::string& name, const Vec
     return o;
 }
 
-MeshRenderer& draw(SceneObject& o, MeshShape s, const Vec3& size, const Color& color,
-                   const Vec3& center = Vec3(0)) {
-    auto& r = o.add_component<MeshRenderer>();
-    r.shape = s;
-    r.size = size;
-    r.color = color;
-    r.center = center;
-    return r;
-}
+using kit::draw;
 
 BoxCollider& solid(SceneObject& o, const Vec3& size, const Vec3& center = Vec3(0), bool trigger = false) {
     auto& c = o.add_component<BoxCollider>();
