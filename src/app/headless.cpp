@@ -14,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
 #include "scenes/scene_names.h"
+#include "platform/web/web_request.h"
 
 namespace citybus {
 
@@ -57,6 +58,13 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
             return kExitBadUsage;
         }
     }
+
+    // Downloads answer at a fixed frame, not whenever the network does, so runs repeat exactly.
+    struct WaitForDownloads {
+        bool before = WebRequest::waits_until_done();
+        WaitForDownloads() { WebRequest::set_wait_until_done(true); }
+        ~WaitForDownloads() { WebRequest::set_wait_until_done(before); }
+    } wait_for_downloads;
 
     Engine engine;
     engine.log().set_sink([&out](const LogLine& line) {

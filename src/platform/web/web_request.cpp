@@ -1,5 +1,7 @@
 #include "platform/web/web_request.h"
 
+#include <atomic>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -66,7 +68,17 @@ WebRequest::WebRequest(std::shared_ptr<WebTransfer> transfer) : m_transfer(std::
 
 WebRequest::~WebRequest() { abort(); }
 
-bool WebRequest::done() const { return m_transfer->finished.load(std::memory_order_acquire); }
+namespace {
+std::atomic<bool> g_wait_until_done{false};
+}  // namespace
+
+void WebRequest::set_wait_until_done(bool on) { g_wait_until_done = on; }
+bool WebRequest::waits_until_done() { return g_wait_until_done; }
+
+bool WebRequest::done() const {
+    if (g_wait_until_done) m_transfer->finished.wait(false, std::memory_order_acquire);
+    return m_transfer->finished.load(std::memory_order_acquire);
+}
 WebRequest::Kind WebRequest::kind() const { return m_transfer->kind; }
 const std::string& WebRequest::url() const { return m_transfer->url; }
 WebResult WebRequest::result() const { return done() ? m_transfer->result : WebResult::InProgress; }

@@ -64,6 +64,10 @@ public:
     WebRequest& operator=(const WebRequest&) = delete;
 
     bool done() const override;
+    // On, the first question whether a request is done waits until it is: a headless run then says
+    // the same for the same seed and script, however fast the network and the machine are.
+    static void set_wait_until_done(bool on);
+    static bool waits_until_done();
     Kind kind() const;
     const std::string& url() const;
     // InProgress until done.

@@ -34,6 +34,7 @@ struct WebTransfer {
         result = r;
         error = std::move(why);
         finished.store(true, std::memory_order_release);
+        finished.notify_all();
     }
 };
 
