@@ -408,8 +408,10 @@ void Autopilot::follow(float dt) {
         }
     if (target_s > m_route_s.back()) goal = m_route.back() + fwd * (target_s - m_route_s.back());
     if (m_detour != 0) {
+        // Two statements: the side step must read the direction after route_at has written it.
         Vec3 dir;
-        goal = route_at(target_s, &dir) + Vec3(dir.z, 0, -dir.x) * detour_at(target_s);
+        const Vec3 on_route = route_at(target_s, &dir);
+        goal = on_route + Vec3(dir.z, 0, -dir.x) * detour_at(target_s);
     }
     Vec3 to_goal = goal - Vec3(rear.x, 0, rear.z);
     float ld = std::max(1.0f, glm::length(to_goal));
