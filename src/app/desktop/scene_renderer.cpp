@@ -40,6 +40,21 @@ int lights_for_quality(int level) {
 // Draw keys: opaque ones hold the shape above the distance, blended ones (top bit set) below it.
 uint64_t shape_of(uint64_t key) { return key >> 63 ? key & 0xFFFFFFull : key >> 32; }
 
+// Whether a light can reach any part of a bounding sphere: within its range and, for a spot, its cone.
+bool reaches(const Vec3& light_at, const Vec3& aim, float range, float cos_edge, const Vec3& center,
+             float radius) {
+    const Vec3 v = center - light_at;
+    const float d2 = glm::dot(v, v), reach = radius + range;
+    if (d2 >= reach * reach) return false;
+    if (cos_edge < -1.5f) return true;  // a point light
+    const float along = glm::dot(v, aim);
+    if (along < -radius) return false;  // behind the lamp
+    const float across = std::sqrt(std::max(d2 - along * along, 0.0f));
+    const float sin_edge = std::sqrt(std::max(1 - cos_edge * cos_edge, 0.0f));
+    // Distance from the cone's surface, outside counting positive.
+    return cos_edge * across - along * sin_edge <= radius;
+}
+
 uint32_t float_bits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
@@ -74,12 +89,18 @@ SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() { shutdown(); }
 
 bool SceneRenderer::init() {
-    bool ok = m_lit.build("lit", shaders::kMeshVertex, shaders::kMeshFragment, "#define LIT 1") &&
-              m_unlit.build("unlit", shaders::kMeshVertex, shaders::kMeshFragment) &&
-              m_glow.build("glow", shaders::kMeshVertex, shaders::kMeshFragment, "#define GLOW 1") &&
-              m_sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) &&
-              m_blur.build("blur", shaders::kScreenVertex, shaders::kBlurFragment) &&
-              m_copy.build("copy", shaders::kScreenVertex, shaders::kCopyFragment);
+    bool ok = true;
+    for (int v = 0; v < kLitVariants && ok; ++v) {
+        std::string defines = "#define LIT 1\n";
+        if (v & kWithLights) defines += "#define POINT_LIGHTS 1\n";
+        if (v & kWithProjectors) defines += "#define PROJECTORS 1\n";
+        ok = m_lit[v].build("lit", shaders::kMeshVertex, shaders::kMeshFragment, defines);
+    }
+    ok = ok && m_unlit.build("unlit", shaders::kMeshVertex, shaders::kMeshFragment) &&
+         m_glow.build("glow", shaders::kMeshVertex, shaders::kMeshFragment, "#define GLOW 1") &&
+         m_sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) &&
+         m_blur.build("blur", shaders::kScreenVertex, shaders::kBlurFragment) &&
+         m_copy.build("copy", shaders::kScreenVertex, shaders::kCopyFragment);
     if (!ok) return false;
 
     glGenBuffers(1, &m_instance_vbo);
@@ -163,7 +184,39 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const Geometry& g) {
     return m;
 }
 
+std::vector<SceneRenderer::GpuMesh> SceneRenderer::upload_pieces(const std::vector<Geometry>& pieces) {
+    std::vector<GpuMesh> out;
+    Geometry all;
+    for (const Geometry& g : pieces) {
+        GpuMesh m;
+        m.radius = g.radius;
+        m.center = g.center;
+        m.closed = g.closed;
+        m.index_count = static_cast<GLsizei>(g.indices.size());
+        m.first = all.indices.size() * sizeof(uint32_t);
+        m.piece = true;
+        m.owner = false;
+        const auto base = static_cast<uint32_t>(all.vertices.size());
+        all.vertices.insert(all.vertices.end(), g.vertices.begin(), g.vertices.end());
+        for (uint32_t i : g.indices) all.indices.push_back(base + i);
+        out.push_back(m);
+    }
+    if (out.empty()) return out;
+    const GpuMesh shared = upload(all);
+    for (GpuMesh& m : out) {
+        m.vao = shared.vao;
+        m.vbo = shared.vbo;
+        m.ebo = shared.ebo;
+    }
+    out.front().owner = true;
+    return out;
+}
+
 void SceneRenderer::release(GpuMesh& m) {
+    if (!m.owner) {
+        m = GpuMesh{};
+        return;
+    }
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
     if (m.ebo) glDeleteBuffers(1, &m.ebo);
@@ -215,10 +268,9 @@ std::pair<const SceneRenderer::GpuMesh*, size_t> SceneRenderer::mesh_for(const M
                 if (!r.mesh->valid(&problem)) {
                     log_line("Renderer: mesh of '" + r.object().name() + "' not drawn: " + problem);
                 } else {
-                    for (const Geometry& piece : make_custom_pieces(*r.mesh, kMeshPieceSize)) {
-                        e.parts.push_back(upload(piece));
-                        e.parts.back().id = m_next_mesh_id++;
-                    }
+                    e.parts = upload_pieces(make_custom_pieces(*r.mesh, kMeshPieceSize));
+                    const uint16_t id = m_next_mesh_id++;
+                    for (GpuMesh& part : e.parts) part.id = id;
                 }
                 it = m_custom.emplace(r.mesh.get(), std::move(e)).first;
             }
@@ -250,6 +302,7 @@ void SceneRenderer::gather(float dt) {
         Shader shader = shader_of(material.get());
         if (shader == Shader::Sky) continue;  // the sky material belongs to the dome
         Item item;
+        item.source = &r;
         item.coarse = r.shape == MeshShape::Sphere     ? &m_coarse_sphere
                       : r.shape == MeshShape::Cylinder ? &m_coarse_cylinder
                                                        : nullptr;
@@ -309,8 +362,9 @@ void SceneRenderer::gather(float dt) {
         glm::mat4 pose = glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(o.rotation());
         glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(std::clamp(pr.fieldOfView, 1.0f, 179.0f)),
                                                      std::max(pr.aspectRatio, 1e-3f), zn, zf);
+        const glm::mat4 matrix = projection * glm::inverse(pose);
         m_projectors.push_back(
-            {projection * glm::inverse(pose), o.position(), glm::normalize(o.forward()), m->color, zf});
+            {matrix, o.position(), glm::normalize(o.forward()), m->color, zf, Frustum(matrix)});
     }
     step_particles(dt);
 }
@@ -392,15 +446,43 @@ void SceneRenderer::render(int width, int height, float dt) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::set_frame_uniforms(GlProgram& p, const glm::mat4& view_projection, const Vec3& eye,
-                                       bool fog_on, const RenderSettings* settings) {
+GlProgram& SceneRenderer::program(uint8_t index) {
+    if (index < kLitVariants) return m_lit[index];
+    return index == kLitVariants ? m_unlit : m_glow;
+}
+
+void SceneRenderer::pick_view_lights(const Frustum& frustum, const Vec3& eye) {
+    auto nearer = [&](const auto* a, const auto* b) {
+        return glm::length(a->position - eye) < glm::length(b->position - eye);
+    };
+    // The nearest lights whose reach the camera sees. Every light costs every pixel it might reach,
+    // and a software renderer pays that in full: the quality level sets how many a camera uses.
+    m_view_lights.clear();
+    for (const LightData& l : m_lights)
+        if (frustum.sees(l.position, l.range)) m_view_lights.push_back(&l);
+    const size_t light_count = std::min<size_t>(
+        {m_view_lights.size(), size_t(lights_for_quality(QualitySettings::level())), size_t(kMaxLights)});
+    std::partial_sort(m_view_lights.begin(), m_view_lights.begin() + static_cast<std::ptrdiff_t>(light_count),
+                      m_view_lights.end(), nearer);
+    m_view_lights.resize(light_count);
+
+    m_view_projectors.clear();
+    for (const ProjectorData& pr : m_projectors) m_view_projectors.push_back(&pr);
+    const size_t np = std::min<size_t>(m_view_projectors.size(), kMaxProjectors);
+    std::partial_sort(m_view_projectors.begin(), m_view_projectors.begin() + static_cast<std::ptrdiff_t>(np),
+                      m_view_projectors.end(), nearer);
+    m_view_projectors.resize(np);
+}
+
+void SceneRenderer::set_frame_uniforms(GlProgram& p, bool lit, const glm::mat4& view_projection,
+                                       const Vec3& eye, bool fog_on, const RenderSettings* settings) {
     p.use();
     glUniformMatrix4fv(p.uniform("u_view_projection"), 1, GL_FALSE, glm::value_ptr(view_projection));
     glUniform3fv(p.uniform("u_camera_position"), 1, glm::value_ptr(eye));
     Vec3 fog = settings ? rgb(settings->fogColor) : Vec3(0.5f);
     glUniform3fv(p.uniform("u_fog_color"), 1, glm::value_ptr(fog));
     glUniform1f(p.uniform("u_fog_density"), fog_on ? std::max(settings->fogDensity, 0.0f) : 0.0f);
-    if (&p != &m_lit) return;
+    if (!lit) return;
 
     Vec3 ambient = rgb(settings ? settings->ambientLight : Color::rgba255(54, 58, 66));
     Vec3 reflection(0);
@@ -431,14 +513,7 @@ void SceneRenderer::set_frame_uniforms(GlProgram& p, const glm::mat4& view_proje
     glm::mat4 matrices[kMaxProjectors];
     glm::vec4 tints[kMaxProjectors];
     glm::vec3 aims[kMaxProjectors];
-    // The nearest ones.
-    m_view_projectors.clear();
-    for (const ProjectorData& pr : m_projectors) m_view_projectors.push_back(&pr);
     int np = static_cast<int>(std::min<size_t>(m_view_projectors.size(), kMaxProjectors));
-    std::partial_sort(m_view_projectors.begin(), m_view_projectors.begin() + np, m_view_projectors.end(),
-                      [&](const ProjectorData* a, const ProjectorData* b) {
-                          return glm::length(a->position - eye) < glm::length(b->position - eye);
-                      });
     for (int i = 0; i < np; ++i) {
         const ProjectorData& pr = *m_view_projectors[static_cast<size_t>(i)];
         matrices[i] = pr.matrix;
@@ -493,6 +568,9 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
             ? 0.5f * static_cast<float>(h) / std::max(camera.orthographicSize, 1e-4f)
             : 0.5f * static_cast<float>(h) /
                   std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) * 0.5f);
+    pick_view_lights(frustum, eye);
+    const size_t light_count = m_view_lights.size();
+
     // Which meshes this camera sees, in the order they are drawn.
     m_draws.clear();
     for (uint32_t i = 0; i < m_items.size(); ++i) {
@@ -513,8 +591,23 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
             it.coarse && it.radius * pixels_per_metre < kCoarseRadiusPx * (camera.orthographic ? 1.0f : along)
                 ? it.coarse
                 : it.mesh;
+        // Each lit mesh shades only the lights and projectors that can reach it, with the variant of
+        // the lit shader that has just those loops.
+        uint32_t lights = 0;
+        uint8_t variant = it.look == Look::Unlit ? kLitVariants : kLitVariants + 1;
+        if (it.look == Look::Lit) {
+            for (size_t li = 0; li < light_count; ++li) {
+                const LightData& l = *m_view_lights[li];
+                if (reaches(l.position, l.direction, l.range, l.cos_edge, it.center, it.radius))
+                    lights |= 1u << li;
+            }
+            bool projected =
+                std::any_of(m_view_projectors.begin(), m_view_projectors.end(),
+                            [&](const ProjectorData* pr) { return pr->reach.sees(it.center, it.radius); });
+            variant = (lights ? kWithLights : 0) | (projected ? kWithProjectors : 0);
+        }
         uint64_t key;
-        uint64_t shape = (uint64_t(it.look) << 17) | (uint64_t(it.mirrored) << 16) | mesh->id;
+        uint64_t shape = (uint64_t(variant) << 17) | (uint64_t(it.mirrored) << 16) | mesh->id;
         if (!it.blended) {
             // Near to far within a shape, so the depth test turns away hidden pixels before they shade.
             key = (shape << 32) | float_bits(along);
@@ -522,41 +615,40 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
             // See-through and glow: far to near, after every opaque mesh.
             key = (uint64_t(1) << 63) | (uint64_t(~float_bits(along)) << 24) | shape;
         }
-        m_draws.push_back({key, i, mesh});
+        m_draws.push_back({key, i, mesh, lights, variant});
     }
     std::sort(m_draws.begin(), m_draws.end(), [](const Draw& a, const Draw& b) { return a.key < b.key; });
     m_counts.meshes_drawn += static_cast<int>(m_draws.size());
+    size_t opaque_end = 0;
+    while (opaque_end < m_draws.size() && !(m_draws[opaque_end].key >> 63)) ++opaque_end;
 
-    // The nearest lights whose reach the camera sees.
-    m_view_lights.clear();
-    for (const LightData& l : m_lights)
-        if (frustum.sees(l.position, l.range)) m_view_lights.push_back(&l);
-    // Every light costs every pixel it might reach, and a software renderer pays that in full: the
-    // quality level sets how many of the nearest a camera uses.
-    const size_t light_count =
-        std::min<size_t>(m_view_lights.size(), lights_for_quality(QualitySettings::level()));
-    if (m_view_lights.size() > light_count) {
-        std::partial_sort(m_view_lights.begin(),
-                          m_view_lights.begin() + static_cast<std::ptrdiff_t>(light_count),
-                          m_view_lights.end(), [&](const LightData* a, const LightData* b) {
-                              return glm::length(a->position - eye) < glm::length(b->position - eye);
-                          });
-        m_view_lights.resize(light_count);
+    // The draws from `k` on that share one GL call: the instances of one shape, or the pieces in view
+    // of one big mesh. Blended draws keep their distance order: only neighbours share a call.
+    auto run_end = [&](size_t k, size_t end) {
+        const uint64_t shape = shape_of(m_draws[k].key);
+        const bool pieces = m_draws[k].mesh->piece;
+        const MeshRenderer* source = m_items[m_draws[k].item].source;
+        size_t stop = k + 1;
+        while (stop < end && shape_of(m_draws[stop].key) == shape &&
+               (!pieces || m_items[m_draws[stop].item].source == source))
+            ++stop;
+        return stop;
+    };
+    // Pieces drawn in one call share the first one's instance: it takes every light that reaches any.
+    for (size_t begin : {size_t(0), opaque_end}) {
+        const size_t end = begin ? m_draws.size() : opaque_end;
+        for (size_t k = begin; k < end;) {
+            const size_t stop = run_end(k, end);
+            if (m_draws[k].mesh->piece)
+                for (size_t j = k + 1; j < stop; ++j) m_draws[k].lights |= m_draws[j].lights;
+            k = stop;
+        }
     }
 
     m_instances.resize(m_draws.size());
     for (size_t k = 0; k < m_draws.size(); ++k) {
         const Item& it = m_items[m_draws[k].item];
-        // Each instance shades only the lights that can reach it.
-        unsigned mask = 0;
-        if (it.look == Look::Lit)
-            for (size_t li = 0; li < light_count; ++li) {
-                const LightData& l = *m_view_lights[li];
-                float reach = it.radius + l.range;
-                Vec3 d = l.position - it.center;
-                if (glm::dot(d, d) < reach * reach) mask |= 1u << li;
-            }
-        m_instances[k].lights = static_cast<float>(mask);
+        m_instances[k].lights = static_cast<float>(m_draws[k].lights);
         std::memcpy(m_instances[k].model, glm::value_ptr(it.model), sizeof(float) * 16);
         m_instances[k].color[0] = it.color.r;
         m_instances[k].color[1] = it.color.g;
@@ -569,9 +661,9 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instance_capacity), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_instances.data());
 
-    set_frame_uniforms(m_lit, view_projection, eye, fog_on, settings);
-    set_frame_uniforms(m_unlit, view_projection, eye, fog_on, settings);
-    set_frame_uniforms(m_glow, view_projection, eye, fog_on, settings);
+    for (GlProgram& lit : m_lit) set_frame_uniforms(lit, true, view_projection, eye, fog_on, settings);
+    set_frame_uniforms(m_unlit, false, view_projection, eye, fog_on, settings);
+    set_frame_uniforms(m_glow, false, view_projection, eye, fog_on, settings);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -580,13 +672,8 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
         for (size_t k = begin; k < end;) {
             const Item& first = m_items[m_draws[k].item];
             const GpuMesh& mesh = *m_draws[k].mesh;
-            uint64_t shape = shape_of(m_draws[k].key);
-            size_t stop = k + 1;
-            // Blended draws keep their distance order: only neighbours of one shape share a draw.
-            while (stop < end && shape_of(m_draws[stop].key) == shape) ++stop;
-            const GlProgram* program = first.look == Look::Lit     ? &m_lit
-                                       : first.look == Look::Unlit ? &m_unlit
-                                                                   : &m_glow;
+            const size_t stop = run_end(k, end);
+            const GlProgram* program = &this->program(m_draws[k].program);
             if (program != current) {
                 program->use();
                 current = program;
@@ -610,16 +697,26 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
             for (GLuint a = 0; a < kInstanceAttribs; ++a)
                 glVertexAttribPointer(kInstanceAttrib + a, a < 5 ? 4 : 1, GL_FLOAT, GL_FALSE,
                                       sizeof(Instance), reinterpret_cast<void*>(offset + a * 16));
-            glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(stop - k));
+            if (mesh.piece) {
+                m_piece_counts.clear();
+                m_piece_offsets.clear();
+                for (size_t j = k; j < stop; ++j) {
+                    m_piece_counts.push_back(m_draws[j].mesh->index_count);
+                    m_piece_offsets.push_back(reinterpret_cast<const void*>(m_draws[j].mesh->first));
+                }
+                glMultiDrawElements(GL_TRIANGLES, m_piece_counts.data(), GL_UNSIGNED_INT,
+                                    m_piece_offsets.data(), static_cast<GLsizei>(m_piece_counts.size()));
+            } else {
+                glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT,
+                                        reinterpret_cast<const void*>(mesh.first),
+                                        static_cast<GLsizei>(stop - k));
+            }
             ++m_counts.draw_calls;
             k = stop;
         }
         glDisable(GL_CULL_FACE);
     };
 
-    size_t opaque_end = 0;
-    while (opaque_end < m_draws.size() && !(m_draws[opaque_end].key >> 63)) ++opaque_end;
     glDisable(GL_BLEND);
     draw_runs(0, opaque_end);
 

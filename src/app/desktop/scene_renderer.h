@@ -59,6 +59,9 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei index_count = 0;
+        size_t first = 0;    // byte offset of its indices in the element buffer
+        bool piece = false;  // one of a big mesh's pieces, which share one set of buffers
+        bool owner = true;   // releases the buffers
         float radius = 0;
         Vec3 center{0};
         bool closed = false;
@@ -66,13 +69,19 @@ private:
     };
     struct CustomEntry {
         std::weak_ptr<const Mesh> mesh;
-        std::vector<GpuMesh> parts;  // a big mesh (a town's roads) in pieces, each culled on its own
+        // A big mesh (a town's roads) in pieces, each culled on its own; they share one set of buffers,
+        // so the pieces in view go to the GPU in one call.
+        std::vector<GpuMesh> parts;
     };
     enum class Look : uint8_t { Lit, Unlit, Glow };
+    // The lit shader's variants: bit 0 with the point and spot light loop, bit 1 with the projectors'.
+    static constexpr int kLitVariants = 4;
+    static constexpr uint8_t kWithLights = 1, kWithProjectors = 2;
     // A mesh renderer as this frame sees it, gathered once for all cameras.
     struct Item {
         const GpuMesh* mesh;
         const GpuMesh* coarse;  // a cheaper version of the shape for far away, or null
+        const MeshRenderer* source;
         glm::mat4 model;
         Vec3 center;  // bounding sphere in the world
         float radius;
@@ -91,6 +100,8 @@ private:
         uint64_t key;
         uint32_t item;
         const GpuMesh* mesh;  // the item's shape, or its coarser one when it looks small
+        uint32_t lights;      // mask of the camera's lights that reach it
+        uint8_t program;      // index into programs(): a lit variant, then unlit, then glow
     };
     struct LightData {
         Vec3 position, direction;
@@ -103,6 +114,7 @@ private:
         Vec3 position, direction;
         Color color;
         float far;
+        Frustum reach;  // what its oval can fall on
     };
     struct Particle {
         Vec3 position, velocity;
@@ -116,6 +128,7 @@ private:
     };
 
     GpuMesh upload(const Geometry& g);
+    std::vector<GpuMesh> upload_pieces(const std::vector<Geometry>& pieces);
     void release(GpuMesh& m);
     // The shape's GPU meshes (several for a big custom mesh; none when it cannot be drawn).
     std::pair<const GpuMesh*, size_t> mesh_for(const MeshRenderer& r, Vec3& scale);
@@ -125,15 +138,18 @@ private:
     void draw_camera(Camera& camera, const RenderSettings* settings, Vec2 scale);
     void draw_sky_dome(Camera& camera, const RenderSettings* settings, const glm::mat4& projection);
     void draw_dynamic();
-    void set_frame_uniforms(GlProgram& p, const glm::mat4& view_projection, const Vec3& eye, bool fog_on,
-                            const RenderSettings* settings);
+    void set_frame_uniforms(GlProgram& p, bool lit, const glm::mat4& view_projection, const Vec3& eye,
+                            bool fog_on, const RenderSettings* settings);
+    // The lights and projectors this camera uses: the nearest ones its view can see.
+    void pick_view_lights(const Frustum& frustum, const Vec3& eye);
+    GlProgram& program(uint8_t index);
     // Half-size targets for the blur; the first has a depth buffer, so the cameras can draw into it.
     void make_blur_targets(int width, int height);
     // Blurs the half-size picture in the first target and stretches it over the window.
     void blur(int width, int height, float radius);
 
     bool m_ready = false;
-    GlProgram m_lit, m_unlit, m_glow, m_sky, m_blur, m_copy;
+    GlProgram m_lit[kLitVariants], m_unlit, m_glow, m_sky, m_blur, m_copy;
     std::vector<GpuMesh> m_primitives;            // by MeshShape (Custom and Capsule unused)
     GpuMesh m_coarse_sphere, m_coarse_cylinder;   // for shapes that look small
     std::unordered_map<int, GpuMesh> m_capsules;  // by height over width in hundredths
@@ -151,6 +167,8 @@ private:
     // Reused every frame, so a steady scene allocates nothing.
     std::vector<Item> m_items;
     std::vector<Draw> m_draws;
+    std::vector<GLsizei> m_piece_counts;
+    std::vector<const void*> m_piece_offsets;
     std::vector<Instance> m_instances;
     std::vector<LightData> m_lights;
     std::vector<ProjectorData> m_projectors;

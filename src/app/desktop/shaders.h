@@ -33,7 +33,10 @@ void main() {
 }
 )";
 
-// LIT: sun, ambient with the reflection tint, up to kMaxLights point and spot lights, fog.
+// LIT: sun, ambient with the reflection tint, fog; with POINT_LIGHTS up to kMaxLights point and spot
+// lights, with PROJECTORS the projectors' ovals. A software renderer runs a loop's body at least once
+// for every pixel even when the loop has nothing to do, so the loops are only built into the variants
+// drawn for meshes that a light or a projector reaches.
 // GLOW: emissive, brightest where the surface faces the viewer, added onto what lies behind.
 // Neither: the plain colour (lines, particles, unlit materials), fogged.
 inline constexpr const char* kMeshFragment = R"(
@@ -69,6 +72,7 @@ void main() {
     vec4 color = v_color;
 #if defined(LIT)
     vec3 light = u_ambient + u_sun_color * max(dot(N, u_sun_direction), 0.0);
+#if defined(POINT_LIGHTS)
     for (int i = 0; i < u_light_count; ++i) {
         if ((v_lights & (1 << i)) == 0) continue;
         vec3 L = u_light_position[i].xyz - v_world;
@@ -86,8 +90,10 @@ void main() {
         }
         light += u_light_color[i] * fall * max(dot(N, L), 0.0);
     }
+#endif
     // Projectors cast a soft oval of their colour onto what faces them, at any angle (the long light's
     // pattern grazes the road), fading towards their far end.
+#if defined(PROJECTORS)
     for (int i = 0; i < u_projector_count; ++i) {
         vec4 q = u_projector_matrix[i] * vec4(v_world, 1.0);
         if (q.w <= 0.0) continue;
@@ -96,6 +102,7 @@ void main() {
         float fade = clamp(1.0 - q.w * u_projector_color[i].w, 0.0, 1.0);
         light += u_projector_color[i].rgb * inside * fade * step(0.0, dot(N, -u_projector_direction[i]));
     }
+#endif
     color.rgb *= light;
     float rim = 1.0 - max(dot(N, V), 0.0);
     rim *= rim;  // to the 4th power, without pow's exp and log per pixel
