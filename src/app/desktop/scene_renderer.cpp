@@ -28,6 +28,10 @@ constexpr size_t kMaxParticlesPerEmitter = 2000;
 constexpr float kSmallestRadiusPx = 0.6f;  // meshes whose bounding sphere looks smaller are not drawn
 constexpr float kMeshPieceSize = 48;       // metres: big custom meshes are cut into pieces about this wide
 constexpr float kCoarseRadiusPx = 12;      // round shapes that look smaller get their coarse mesh
+// A software renderer (llvmpipe) bins triangles on this thread and shades them on its own threads only
+// once the commands are flushed: handing them over every so many triangles lets the shading of the
+// first ones run while the rest are still being sent, instead of all of it after the frame is sent.
+constexpr size_t kFlushTriangles = 16000;
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -408,6 +412,7 @@ void SceneRenderer::step_particles(float dt) {
 
 void SceneRenderer::render(int width, int height, float dt) {
     m_counts = {};
+    m_unflushed_triangles = 0;
     if (!m_ready) return;
     gather(dt);
 
@@ -712,6 +717,10 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
                                         static_cast<GLsizei>(stop - k));
             }
             ++m_counts.draw_calls;
+            size_t triangles = 0;
+            for (size_t j = k; j < stop; ++j)
+                triangles += static_cast<size_t>(m_draws[j].mesh->index_count / 3);
+            sent(triangles);
             k = stop;
         }
         glDisable(GL_CULL_FACE);
@@ -775,6 +784,13 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
     glDisable(GL_BLEND);
 }
 
+void SceneRenderer::sent(size_t triangles) {
+    m_unflushed_triangles += triangles;
+    if (m_unflushed_triangles < kFlushTriangles) return;
+    glFlush();
+    m_unflushed_triangles = 0;
+}
+
 void SceneRenderer::draw_dynamic() {
     glBindVertexArray(m_dynamic_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_dynamic_vbo);
@@ -796,6 +812,7 @@ void SceneRenderer::draw_dynamic() {
     glVertexAttrib1f(kInstanceAttrib + 5, 0);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_dynamic_indices.size()), GL_UNSIGNED_INT, nullptr);
     ++m_counts.draw_calls;
+    sent(m_dynamic_indices.size() / 3);
 }
 
 void SceneRenderer::draw_sky_dome(Camera& camera, const RenderSettings* settings,

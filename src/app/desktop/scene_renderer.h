@@ -138,6 +138,8 @@ private:
     void draw_camera(Camera& camera, const RenderSettings* settings, Vec2 scale);
     void draw_sky_dome(Camera& camera, const RenderSettings* settings, const glm::mat4& projection);
     void draw_dynamic();
+    // Counts triangles sent to the GPU and flushes every so many (see kFlushTriangles).
+    void sent(size_t triangles);
     void set_frame_uniforms(GlProgram& p, bool lit, const glm::mat4& view_projection, const Vec3& eye,
                             bool fog_on, const RenderSettings* settings);
     // The lights and projectors this camera uses: the nearest ones its view can see.
@@ -181,6 +183,7 @@ private:
     bool m_have_sun = false;
     Vec3 m_sun_direction{0, 1, 0};
     Vec3 m_sun_color{0};
+    size_t m_unflushed_triangles = 0;
     uint64_t m_frame = 0;
     uint32_t m_seed = 12345;  // the particles' own dice: the game's random stays untouched
     uint16_t m_next_mesh_id = 16;
