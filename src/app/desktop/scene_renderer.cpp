@@ -296,7 +296,10 @@ void SceneRenderer::gather(float dt) {
             }
         }
     m_items.clear();
-    for (Component* c : engine().components_of(MeshRenderer::static_type())) {
+    const auto& renderers = engine().components_of(MeshRenderer::static_type());
+    m_poses.resize(renderers.size());
+    for (size_t index = 0; index < renderers.size(); ++index) {
+        Component* c = renderers[index];
         if (!c || !c->live()) continue;
         auto& r = static_cast<MeshRenderer&>(*c);
         Vec3 scale;
@@ -314,7 +317,14 @@ void SceneRenderer::gather(float dt) {
         item.look = shader == Shader::Glow ? Look::Glow : shader == Shader::Unlit ? Look::Unlit : Look::Lit;
         item.blended = item.look == Look::Glow || item.color.a < 0.999f;
         item.layer = r.object().layer();
-        item.model = glm::scale(glm::translate(r.object().world_matrix(), r.center), scale);
+        // Most of a town stands still: its world matrices are kept instead of walking the parents.
+        const SceneObject& o = r.object();
+        PoseCache& pose = m_poses[index];
+        const uint32_t version = o.pose_version();
+        if (pose.id != r.id() || pose.version != version || pose.local_position != o.local_position() ||
+            pose.local_rotation != o.local_rotation())
+            pose = {r.id(), version, o.local_position(), o.local_rotation(), o.world_matrix()};
+        item.model = glm::scale(glm::translate(pose.world, r.center), scale);
         glm::mat3 axes(item.model);
         float stretch = std::max({glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])});
         item.mirrored = glm::determinant(axes) < 0;

@@ -116,6 +116,16 @@ private:
         float far;
         Frustum reach;  // what its oval can fall on
     };
+    // A mesh renderer's object's world matrix as last computed, with what it was computed from: the
+    // pose version covers code moving it or a parent and the simulation moving a parent; its own local
+    // pose covers the simulation moving it.
+    struct PoseCache {
+        ObjectId id;
+        uint32_t version = 0;
+        Vec3 local_position{0};
+        Quat local_rotation{1, 0, 0, 0};
+        glm::mat4 world{1};
+    };
     struct Particle {
         Vec3 position, velocity;
         float age, life;
@@ -168,6 +178,7 @@ private:
 
     // Reused every frame, so a steady scene allocates nothing.
     std::vector<Item> m_items;
+    std::vector<PoseCache> m_poses;  // by place in the list of mesh renderers
     std::vector<Draw> m_draws;
     std::vector<GLsizei> m_piece_counts;
     std::vector<const void*> m_piece_offsets;
