@@ -28,6 +28,7 @@ constexpr size_t kMaxParticlesPerEmitter = 2000;
 constexpr float kSmallestRadiusPx = 0.6f;  // meshes whose bounding sphere looks smaller are not drawn
 constexpr float kMeshPieceSize = 48;       // metres: big custom meshes are cut into pieces about this wide
 constexpr float kCoarseRadiusPx = 12;      // round shapes that look smaller get their coarse mesh
+constexpr float kTinyRadiusPx = 4;         // and their tiny one below this
 // A software renderer (llvmpipe) bins triangles on this thread and shades them on its own threads only
 // once the commands are flushed: handing them over every so many triangles lets the shading of the
 // first ones run while the rest are still being sent, instead of all of it after the frame is sent.
@@ -125,10 +126,13 @@ bool SceneRenderer::init() {
     m_primitives[static_cast<size_t>(MeshShape::Plane)] = upload(make_plane());
     m_primitives[static_cast<size_t>(MeshShape::Quad)] = upload(make_quad());
     for (size_t i = 0; i < m_primitives.size(); ++i) m_primitives[i].id = static_cast<uint16_t>(i + 1);
-    m_coarse_sphere = upload(make_sphere(8, 6));
-    m_coarse_sphere.id = m_next_mesh_id++;
-    m_coarse_cylinder = upload(make_cylinder(8));
-    m_coarse_cylinder.id = m_next_mesh_id++;
+    m_coarse_sphere[0] = upload(make_sphere(8, 6));
+    m_coarse_sphere[1] = upload(make_sphere(6, 4));
+    m_coarse_cylinder[0] = upload(make_cylinder(8));
+    m_coarse_cylinder[1] = upload(make_cylinder(5));
+    for (GpuMesh* m :
+         {&m_coarse_sphere[0], &m_coarse_sphere[1], &m_coarse_cylinder[0], &m_coarse_cylinder[1]})
+        m->id = m_next_mesh_id++;
 
     m_items.reserve(1024);
     m_draws.reserve(1024);
@@ -140,8 +144,9 @@ bool SceneRenderer::init() {
 void SceneRenderer::shutdown() {
     if (!m_ready) return;
     for (auto& m : m_primitives) release(m);
-    release(m_coarse_sphere);
-    release(m_coarse_cylinder);
+    for (GpuMesh* m :
+         {&m_coarse_sphere[0], &m_coarse_sphere[1], &m_coarse_cylinder[0], &m_coarse_cylinder[1]})
+        release(*m);
     for (auto& [k, m] : m_capsules) release(m);
     for (auto& [k, e] : m_custom)
         for (GpuMesh& part : e.parts) release(part);
@@ -310,8 +315,8 @@ void SceneRenderer::gather(float dt) {
         if (shader == Shader::Sky) continue;  // the sky material belongs to the dome
         Item item;
         item.source = &r;
-        item.coarse = r.shape == MeshShape::Sphere     ? &m_coarse_sphere
-                      : r.shape == MeshShape::Cylinder ? &m_coarse_cylinder
+        item.coarse = r.shape == MeshShape::Sphere     ? m_coarse_sphere
+                      : r.shape == MeshShape::Cylinder ? m_coarse_cylinder
                                                        : nullptr;
         item.color = material ? times(r.color, material->color) : r.color;
         item.look = shader == Shader::Glow ? Look::Glow : shader == Shader::Unlit ? Look::Unlit : Look::Lit;
@@ -602,10 +607,12 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
             continue;
         }
         // Round shapes far away: fewer triangles, the same outline to the pixel.
-        const GpuMesh* mesh =
-            it.coarse && it.radius * pixels_per_metre < kCoarseRadiusPx * (camera.orthographic ? 1.0f : along)
-                ? it.coarse
-                : it.mesh;
+        const float radius_px =
+            it.radius * pixels_per_metre / (camera.orthographic ? 1.0f : std::max(along, 1e-4f));
+        const GpuMesh* mesh = !it.coarse                    ? it.mesh
+                              : radius_px < kTinyRadiusPx   ? &it.coarse[1]
+                              : radius_px < kCoarseRadiusPx ? &it.coarse[0]
+                                                            : it.mesh;
         // Each lit mesh shades only the lights and projectors that can reach it, with the variant of
         // the lit shader that has just those loops.
         uint32_t lights = 0;

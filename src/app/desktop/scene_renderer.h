@@ -80,7 +80,7 @@ private:
     // A mesh renderer as this frame sees it, gathered once for all cameras.
     struct Item {
         const GpuMesh* mesh;
-        const GpuMesh* coarse;  // a cheaper version of the shape for far away, or null
+        const GpuMesh* coarse;  // two cheaper versions of the shape, for small and for tiny, or null
         const MeshRenderer* source;
         glm::mat4 model;
         Vec3 center;  // bounding sphere in the world
@@ -162,9 +162,9 @@ private:
 
     bool m_ready = false;
     GlProgram m_lit[kLitVariants], m_unlit, m_glow, m_sky, m_blur, m_copy;
-    std::vector<GpuMesh> m_primitives;            // by MeshShape (Custom and Capsule unused)
-    GpuMesh m_coarse_sphere, m_coarse_cylinder;   // for shapes that look small
-    std::unordered_map<int, GpuMesh> m_capsules;  // by height over width in hundredths
+    std::vector<GpuMesh> m_primitives;                 // by MeshShape (Custom and Capsule unused)
+    GpuMesh m_coarse_sphere[2], m_coarse_cylinder[2];  // for shapes that look small, and tiny
+    std::unordered_map<int, GpuMesh> m_capsules;       // by height over width in hundredths
     std::unordered_map<const Mesh*, CustomEntry> m_custom;
     GLuint m_instance_vbo = 0;
     size_t m_instance_capacity = 0;
