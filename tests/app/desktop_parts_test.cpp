@@ -247,6 +247,36 @@ TEST(Frustum, SeesTheSpheresInTheCamerasView) {
     for (const Case& c : cases) EXPECT_EQ(f.sees(c.center, c.radius), c.seen) << c.what;
 }
 
+TEST(LightReach, SpotsReachWhatTheirConeTouchesAndPointsAllRound) {
+    // A lamp at the origin shining along +z, 45 m far, 55 degrees across (the bus's low beam).
+    const float spot = std::cos(glm::radians(27.5f)), point = -2;
+    const Vec3 at(0), aim(0, 0, 1);
+    // At 33 degrees off the aim, 10 m away: 10 sin(5.5 degrees) = 0.96 m outside the cone's edge.
+    const Vec3 off_edge(10 * std::sin(glm::radians(33.0f)), 0, 10 * std::cos(glm::radians(33.0f)));
+    struct Case {
+        const char* what;
+        float cos_edge;
+        Vec3 center;
+        float radius;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"straight ahead", spot, {0, 0, 10}, 1, true},
+        {"past its range", spot, {0, 0, 50}, 1, false},
+        {"reaching back into its range", spot, {0, 0, 45.5f}, 1, true},
+        {"behind the lamp", spot, {0, 0, -5}, 1, false},
+        {"around the lamp", spot, {0, 0, -2}, 3, true},
+        {"well to the side", spot, {10, 0, 5}, 1, false},
+        {"just touching the cone's edge", spot, off_edge, 1.2f, true},
+        {"just clear of the cone's edge", spot, off_edge, 0.8f, false},
+        {"a point light to the side", point, {30, 0, 0}, 1, true},
+        {"a point light behind", point, {0, 0, -30}, 1, true},
+        {"past a point light's range", point, {50, 0, 0}, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(light_reaches(at, aim, 45, c.cos_edge, c.center, c.radius), c.reached) << c.what;
+}
+
 class LineStrip : public ::testing::Test {
 protected:
     LineRenderer& line(std::vector<Vec3> points) {

@@ -252,4 +252,18 @@ bool Frustum::sees(const Vec3& c, float r) const {
     return true;
 }
 
+bool light_reaches(const Vec3& light_at, const Vec3& aim, float range, float cos_edge, const Vec3& center,
+                   float radius) {
+    const Vec3 v = center - light_at;
+    const float d2 = glm::dot(v, v), reach = radius + range;
+    if (d2 >= reach * reach) return false;
+    if (cos_edge < -1.5f) return true;  // a point light
+    const float along = glm::dot(v, aim);
+    if (along < -radius) return false;  // behind the lamp
+    const float across = std::sqrt(std::max(d2 - along * along, 0.0f));
+    const float sin_edge = std::sqrt(std::max(1 - cos_edge * cos_edge, 0.0f));
+    // Distance from the cone's surface, outside counting positive.
+    return cos_edge * across - along * sin_edge <= radius;
+}
+
 }  // namespace citybus

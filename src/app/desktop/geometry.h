@@ -53,4 +53,10 @@ struct Frustum {
     bool sees(const Vec3& center, float radius) const;
 };
 
+// Whether a light at `light_at` shining along `aim` (unit length) can reach any part of a sphere:
+// within `range` and, for a spot light (`cos_edge` the cosine of its half cone; below -1.5 for a point
+// light), inside its cone.
+bool light_reaches(const Vec3& light_at, const Vec3& aim, float range, float cos_edge, const Vec3& center,
+                   float radius);
+
 }  // namespace citybus

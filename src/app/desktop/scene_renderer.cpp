@@ -45,21 +45,6 @@ int lights_for_quality(int level) {
 // Draw keys: opaque ones hold the shape above the distance, blended ones (top bit set) below it.
 uint64_t shape_of(uint64_t key) { return key >> 63 ? key & 0xFFFFFFull : key >> 32; }
 
-// Whether a light can reach any part of a bounding sphere: within its range and, for a spot, its cone.
-bool reaches(const Vec3& light_at, const Vec3& aim, float range, float cos_edge, const Vec3& center,
-             float radius) {
-    const Vec3 v = center - light_at;
-    const float d2 = glm::dot(v, v), reach = radius + range;
-    if (d2 >= reach * reach) return false;
-    if (cos_edge < -1.5f) return true;  // a point light
-    const float along = glm::dot(v, aim);
-    if (along < -radius) return false;  // behind the lamp
-    const float across = std::sqrt(std::max(d2 - along * along, 0.0f));
-    const float sin_edge = std::sqrt(std::max(1 - cos_edge * cos_edge, 0.0f));
-    // Distance from the cone's surface, outside counting positive.
-    return cos_edge * across - along * sin_edge <= radius;
-}
-
 uint32_t float_bits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
@@ -620,7 +605,7 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
         if (it.look == Look::Lit) {
             for (size_t li = 0; li < light_count; ++li) {
                 const LightData& l = *m_view_lights[li];
-                if (reaches(l.position, l.direction, l.range, l.cos_edge, it.center, it.radius))
+                if (light_reaches(l.position, l.direction, l.range, l.cos_edge, it.center, it.radius))
                     lights |= 1u << li;
             }
             bool projected =
