@@ -37,6 +37,7 @@ constexpr int kIconLayer = 11;
 const Vec3 kEye{0, 2, 0};
 const Quat kDrivingTurn = euler(4, 0, 0);
 const Vec3 kLongLightAim{3.5f, 0, 20};  // where the night's projector points, on the road
+const Vec3 kMovedBox{4, 1.2f, 9};       // where the red box goes in the "moved" scenario
 
 // Where a point of the street shows in the driving camera's picture, in pixels from the top-left.
 Vec2 seen_at(const Vec3& world) {
@@ -58,7 +59,8 @@ struct Look {
     bool blur = false;      // a live ScreenBlur
     bool sky_only = false;  // the camera looks up at an empty sky
     bool city = false;      // blocks of houses, street lamps and smoke around the street
-    // A script hook that lets 5 frames pass, then turns the sky to night and ends well (1) or fails (2).
+    // A script hook that lets 5 frames pass, then turns the sky to night and ends well (1), fails (2),
+    // or moves the red box as the simulation would and the blue column as code would (3).
     int script = 0;
 };
 
@@ -258,6 +260,7 @@ std::map<std::string, std::vector<Look>> scenarios() {
     skies.push_back({.sky_mode = 2, .sky_blend = 0, .sky_rotation = 40, .sky_only = true});
     s["skies"] = skies;
     s["script"] = {Look{.script = 1}, Look{.script = 2}};
+    s["moved"] = {Look{.script = 3}};
     // For measuring by hand (CITYBUS_RENDER_BENCH below): a town's load on the renderer.
     s["city"] = {Look{.city = true}, Look{.sky_mode = 2, .night = true, .city = true}};
     return s;
@@ -286,6 +289,11 @@ TEST(DesktopRenderChild, DISABLED_DrawScenario) {
                     load_first_scene();
                     if (++frames < 5) return std::nullopt;
                     if (look.script == 2) return 1;
+                    if (look.script == 3) {
+                        engine().find_object("RedBox")->set_pose_from_simulation(kMovedBox, Quat(1, 0, 0, 0));
+                        engine().find_object("BlueColumn")->set_position({-6, 40, 16});
+                        return 0;
+                    }
                     Material::get("TestSky")->set_float("_BlendMode", 2);
                     return 0;
                 };
@@ -462,6 +470,23 @@ TEST_F(DesktopRender, ScriptHookRunsBeforeFramesAndItsEndStartsTheScreenshotCoun
     EXPECT_LT(sky.luma(), 0.12) << sky.text();
     // A failing script ends the run with its code (checked in the child) and takes no picture.
     EXPECT_FALSE(shots[1].ok());
+}
+
+TEST_F(DesktopRender, ObjectsAreDrawnWhereTheyMovedAfterFramesDrewThemStill) {
+    auto shots = draw("moved");
+    ASSERT_EQ(shots.size(), 1u);
+    const Picture& p = shots[0];
+    ASSERT_TRUE(p.ok());
+    // The red box, moved by the simulation (which leaves the object's own pose version alone).
+    Vec2 now = seen_at(kMovedBox - Vec3(0, 0, 1.2f)), before = seen_at({0, 1.2f, 10.8f});
+    Rgb box = p.mean(int(now.x) - 6, int(now.y) - 6, 12, 12);
+    Rgb old_place = p.mean(int(before.x) - 6, int(before.y) - 6, 12, 12);
+    EXPECT_GT(box.r, box.g + 0.3) << box.text();
+    EXPECT_LT(old_place.r, old_place.g + 0.2) << old_place.text();
+    // The blue column, moved up out of the picture by code.
+    Vec2 column = seen_at({-6, 2, 15.25f});
+    Rgb column_place = p.mean(int(column.x) - 4, int(column.y) - 4, 8, 8);
+    EXPECT_LT(column_place.b, column_place.r + 0.2) << column_place.text();
 }
 
 }  // namespace
