@@ -33,6 +33,8 @@ constexpr float kTinyRadiusPx = 4;         // and their tiny one below this
 // once the commands are flushed: handing them over every so many triangles lets the shading of the
 // first ones run while the rest are still being sent, instead of all of it after the frame is sent.
 constexpr size_t kFlushTriangles = 16000;
+constexpr float kOccluderSize = 4;    // metres: boxes at least this big every way hide what is behind them
+constexpr size_t kMaxOccluders = 32;  // the ones that look biggest
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -624,6 +626,7 @@ void SceneRenderer::draw_camera(Camera& camera, const RenderSettings* settings, 
         }
         m_draws.push_back({key, i, mesh, lights, variant});
     }
+    if (!camera.orthographic) cull_hidden(view_projection, eye, forward);
     std::sort(m_draws.begin(), m_draws.end(), [](const Draw& a, const Draw& b) { return a.key < b.key; });
     m_counts.meshes_drawn += static_cast<int>(m_draws.size());
     size_t opaque_end = 0;
@@ -791,6 +794,35 @@ void SceneRenderer::sent(size_t triangles) {
     if (m_unflushed_triangles < kFlushTriangles) return;
     glFlush();
     m_unflushed_triangles = 0;
+}
+
+void SceneRenderer::cull_hidden(const glm::mat4& view_projection, const Vec3& eye, const Vec3& forward) {
+    const GpuMesh* box = &m_primitives[static_cast<size_t>(MeshShape::Box)];
+    m_occluders.clear();
+    for (uint32_t k = 0; k < m_draws.size(); ++k) {
+        const Item& it = m_items[m_draws[k].item];
+        if (it.mesh != box || it.blended || it.look == Look::Glow) continue;
+        const glm::mat3 axes(it.model);
+        if (std::min({glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])}) < kOccluderSize)
+            continue;
+        m_occluders.push_back(k);
+    }
+    if (m_occluders.empty()) return;
+    auto looks_big = [&](uint32_t k) {
+        const Item& it = m_items[m_draws[k].item];
+        return it.radius / std::max(glm::dot(it.center - eye, forward), 1.0f);
+    };
+    const size_t n = std::min(m_occluders.size(), kMaxOccluders);
+    std::partial_sort(m_occluders.begin(), m_occluders.begin() + static_cast<std::ptrdiff_t>(n),
+                      m_occluders.end(), [&](uint32_t a, uint32_t b) { return looks_big(a) > looks_big(b); });
+    m_occlusion.begin(view_projection);
+    for (size_t i = 0; i < n; ++i) m_occlusion.add_box(m_items[m_draws[m_occluders[i]].item].model);
+    const size_t before = m_draws.size();
+    std::erase_if(m_draws, [&](const Draw& d) {
+        const Item& it = m_items[d.item];
+        return m_occlusion.hidden(it.center, it.radius);
+    });
+    m_counts.meshes_culled += static_cast<int>(before - m_draws.size());
 }
 
 void SceneRenderer::draw_dynamic() {

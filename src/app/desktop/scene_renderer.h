@@ -23,6 +23,7 @@
 #include "app/desktop/gl.h"
 #include "app/desktop/gl_program.h"
 #include "app/desktop/line_strip.h"
+#include "app/desktop/occlusion_buffer.h"
 #include "platform/object.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -148,6 +149,8 @@ private:
     void draw_camera(Camera& camera, const RenderSettings* settings, Vec2 scale);
     void draw_sky_dome(Camera& camera, const RenderSettings* settings, const glm::mat4& projection);
     void draw_dynamic();
+    // Drops the draws that lie wholly behind the nearest big boxes (a town's buildings).
+    void cull_hidden(const glm::mat4& view_projection, const Vec3& eye, const Vec3& forward);
     // Counts triangles sent to the GPU and flushes every so many (see kFlushTriangles).
     void sent(size_t triangles);
     void set_frame_uniforms(GlProgram& p, bool lit, const glm::mat4& view_projection, const Vec3& eye,
@@ -180,6 +183,8 @@ private:
     std::vector<Item> m_items;
     std::vector<PoseCache> m_poses;  // by place in the list of mesh renderers
     std::vector<Draw> m_draws;
+    OcclusionBuffer m_occlusion{160, 90};
+    std::vector<uint32_t> m_occluders;  // indices into m_draws
     std::vector<GLsizei> m_piece_counts;
     std::vector<const void*> m_piece_offsets;
     std::vector<Instance> m_instances;
