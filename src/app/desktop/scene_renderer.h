@@ -4,7 +4,9 @@
 // per shape and look), the sky dome where the camera clears to the sky, line renderers, particles,
 // then glow and see-through meshes back to front. Shapes are kept in GPU buffers built once per
 // primitive or mesh; what a camera cannot see (layer not in its mask, bounding sphere outside its
-// view) is not drawn. While a ScreenBlur is live the whole frame is blurred: the cameras then draw at
+// view or wholly behind the nearest big buildings) is not drawn. Made to hold its frame rate on a
+// software renderer: each lit mesh gets the shader variant with only the light loops that reach it,
+// and the commands are flushed every so many triangles so shading overlaps sending. While a ScreenBlur is live the whole frame is blurred: the cameras then draw at
 // half size, since the blur smears away what the full size would add, and the blurred picture is
 // stretched over the window.
 //
