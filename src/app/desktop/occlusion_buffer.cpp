@@ -34,6 +34,14 @@ int convex_hull(Point* points, int n, Point* hull) {
     return k - 1;  // the last point repeats the first
 }
 
+// The cells from `first` up to `end` that the span from `lo` to `hi` overlaps, within `count` cells
+// (clamped as floats first: a point near the eye plane lands far outside).
+void cells_under(float lo, float hi, int count, int& first, int& end) {
+    const float n = static_cast<float>(count);
+    first = static_cast<int>(std::floor(std::clamp(lo, 0.0f, n)));
+    end = static_cast<int>(std::ceil(std::clamp(hi, 0.0f, n)));
+}
+
 }  // namespace
 
 OcclusionBuffer::OcclusionBuffer(int width, int height)
@@ -66,10 +74,9 @@ void OcclusionBuffer::add_box(const glm::mat4& model) {
         lo_y = std::min(lo_y, hull[i].y);
         hi_y = std::max(hi_y, hull[i].y);
     }
-    const int x0 = std::max(0, static_cast<int>(std::floor(lo_x))),
-              x1 = std::min(m_width, static_cast<int>(std::ceil(hi_x)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(lo_y))),
-              y1 = std::min(m_height, static_cast<int>(std::ceil(hi_y)));
+    int x0, x1, y0, y1;
+    cells_under(lo_x, hi_x, m_width, x0, x1);
+    cells_under(lo_y, hi_y, m_height, y0, y1);
     if (x0 >= x1 || y0 >= y1) return;
     // A cell is covered when its four corners are inside the outline (which is convex).
     const int cw = x1 - x0 + 1;
@@ -115,10 +122,9 @@ bool OcclusionBuffer::hidden(const Vec3& center, float radius) const {
         lo_y = std::min(lo_y, y);
         hi_y = std::max(hi_y, y);
     }
-    const int x0 = std::max(0, static_cast<int>(std::floor(lo_x))),
-              x1 = std::min(m_width, static_cast<int>(std::ceil(hi_x)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(lo_y))),
-              y1 = std::min(m_height, static_cast<int>(std::ceil(hi_y)));
+    int x0, x1, y0, y1;
+    cells_under(lo_x, hi_x, m_width, x0, x1);
+    cells_under(lo_y, hi_y, m_height, y0, y1);
     if (x0 >= x1 || y0 >= y1) return false;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
