@@ -60,6 +60,25 @@ TEST_F(WebRequests, ARoutineWaitsOverFramesForASlowAnswer) {
     EXPECT_EQ(f.request->text(), "late");
 }
 
+// Headless runs switch this on so that the same seed resumes the routine at the same frame.
+TEST_F(WebRequests, WaitingUntilDoneResumesASlowAnswerOnTheFirstFrame) {
+    server.answer("/slow", HttpAnswer{200, "text/plain", "late", 300});
+    WebRequest::set_wait_until_done(true);
+    auto& f = engine.create_object("f").add_component<Fetcher>();
+    f.start_routine(f.fetch(server.url("/slow")));
+    run_frames(engine, 2);
+    WebRequest::set_wait_until_done(false);
+    EXPECT_EQ(f.resumed_at, 0);  // frame_count of the first frame
+    EXPECT_EQ(f.request->text(), "late");
+    // A failure is an answer too: it does not hold the frame for ever.
+    WebRequest::set_wait_until_done(true);
+    auto refused = WebRequest::get("http://127.0.0.1:1/none");
+    const bool done = refused->done();
+    WebRequest::set_wait_until_done(false);
+    EXPECT_TRUE(done);
+    EXPECT_NE(refused->result(), WebResult::Success);
+}
+
 TEST_F(WebRequests, FailuresByKind) {
     server.answer("/missing", 404, "text/html", "<h1>no</h1>");
     server.answer("/broken", 500, "", "");
