@@ -1,7 +1,5 @@
 #include "app/headless.h"
 
-#include "platform/audio/clip_names.h"
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,10 +9,11 @@
 
 #include "app/autoplay.h"
 #include "app/script.h"
+#include "platform/audio/clip_names.h"
 #include "platform/engine.h"
 #include "platform/scene_manager.h"
-#include "scenes/scene_names.h"
 #include "platform/web/web_request.h"
+#include "scenes/scene_names.h"
 
 namespace citybus {
 

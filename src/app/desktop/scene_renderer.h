@@ -6,9 +6,9 @@
 // primitive or mesh; what a camera cannot see (layer not in its mask, bounding sphere outside its
 // view or wholly behind the nearest big buildings) is not drawn. Made to hold its frame rate on a
 // software renderer: each lit mesh gets the shader variant with only the light loops that reach it,
-// and the commands are flushed every so many triangles so shading overlaps sending. While a ScreenBlur is live the whole frame is blurred: the cameras then draw at
-// half size, since the blur smears away what the full size would add, and the blurred picture is
-// stretched over the window.
+// and the commands are flushed every so many triangles so shading overlaps sending.
+// While a ScreenBlur is live the whole frame is blurred: the cameras then draw at half size, since the
+// blur smears away what the full size would add, and the blurred picture is stretched over the window.
 //
 // Materials pick the shader by name: "" lit, "unlit" plain colour, "glow" emissive light added onto
 // the picture (headlight glow pieces), "skybox" the sky. A colour with alpha below 1 is see-through.

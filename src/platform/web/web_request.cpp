@@ -1,10 +1,9 @@
 #include "platform/web/web_request.h"
 
-#include <atomic>
-
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "platform/render/texture.h"
