@@ -5,7 +5,6 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "app/autoplay.h"
 #include "app/script.h"
@@ -17,27 +16,38 @@
 
 namespace citybus {
 
-namespace {
-
-std::optional<std::string> read_file(const std::string& path) {
+std::optional<std::string> read_script_file(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    if (!in) {
+        error = "citybus: cannot read the script " + path;
+        return std::nullopt;
+    }
+    // Read in pieces up to the bound, so an endless file (a device, a pipe) cannot fill the memory.
+    std::string text;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            error = "citybus: the script " + path + " is larger than " +
+                    std::to_string(kMaxScriptBytes >> 20) + " MiB";
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        error = "citybus: cannot read the script " + path;
+        return std::nullopt;
+    }
+    return text;
 }
-
-}  // namespace
 
 int run_headless(const HeadlessOptions& options, const SceneRegistration& register_scenes, std::ostream& out,
                  std::ostream& err) {
-    if (!(options.fps > 0) || !std::isfinite(options.fps)) {
-        err << "citybus: --fps must be a number above 0\n";
+    if (!(options.fps > 0 && options.fps <= kMaxFps)) {
+        err << "citybus: --fps must be a number above 0 and at most " << kMaxFps << "\n";
         return kExitBadUsage;
     }
-    if (options.seconds && (!(*options.seconds >= 0) || !std::isfinite(*options.seconds))) {
-        err << "citybus: --seconds must be a number of at least 0\n";
+    if (options.seconds && !(*options.seconds >= 0 && *options.seconds <= kMaxSeconds)) {
+        err << "citybus: --seconds must be a number from 0 to " << kMaxSeconds << "\n";
         return kExitBadUsage;
     }
 
@@ -45,9 +55,10 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
     std::optional<Script> script;
     if (options.script_source || !options.script_path.empty()) {
         std::optional<std::string> source = options.script_source;
-        if (!source) source = read_file(options.script_path);
+        std::string read_error;
+        if (!source) source = read_script_file(options.script_path, read_error);
         if (!source) {
-            err << "citybus: cannot read the script " << options.script_path << "\n";
+            err << read_error << "\n";
             return kExitBadUsage;
         }
         ScriptSyntaxError error;

@@ -3,6 +3,7 @@
 // delta, as fast as the machine allows. Every log line goes to `out` as "[12.34] text"; the same seed
 // and script give the same output.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -21,8 +22,16 @@ struct HeadlessOptions {
     std::string scene;              // empty: the startup scene
     std::string script_path;        // empty: no script
     std::optional<std::string> script_source;  // the script's text itself (instead of reading script_path)
-    int autoplay = 0;  // play this many whole jobs by itself (instead of a script)
+    int autoplay = 0;                          // play this many whole jobs by itself (instead of a script)
 };
+
+// Bounds of the command line: past them a run would never end or never finish reading.
+inline constexpr double kMaxFps = 1000;
+inline constexpr double kMaxSeconds = 1000000;      // about eleven and a half game days
+inline constexpr size_t kMaxScriptBytes = 4 << 20;  // far beyond any script written by hand
+
+// Reads a script file of at most kMaxScriptBytes; nullopt with `error` ("citybus: ...") otherwise.
+std::optional<std::string> read_script_file(const std::string& path, std::string& error);
 
 using SceneRegistration = std::function<void(SceneManager&)>;
 

@@ -23,7 +23,7 @@ std::string read_all(const fs::path& p) {
 }
 
 class Binary : public ::testing::Test {
-  protected:
+protected:
     Binary() {
         m_dir = fs::temp_directory_path() / ("citybus-binary-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
@@ -83,21 +83,38 @@ TEST_F(Binary, ExitCodesAndOutputFormat) {
 }
 
 TEST_F(Binary, BadUsageExitsTwo) {
-    const char* cases[] = {
-        "--headless --fps 0",
-        "--headless --fps fast",
-        "--headless --seconds -1",
-        "--headless --seed -4",
-        "--headless --bogus",
-        "--headless --script /no/such/file",
-        "--headless --scene NoSuchScene",
+    // Each bad command line stops at once, with what was wrong on standard error.
+    struct Case {
+        const char* args;
+        const char* says;
     };
-    for (const char* args : cases) {
-        Result r = run(std::string(args) + " " + data());
-        EXPECT_EQ(r.code, 2) << args;
-        EXPECT_FALSE(r.err.empty()) << args;
+    const Case cases[] = {
+        {"--headless --fps 0", "--fps: a number above 0 and at most 1000 is expected, found 0"},
+        {"--headless --fps fast", "found fast"},
+        {"--headless --fps inf", "--fps: a number above 0 and at most 1000 is expected, found inf"},
+        {"--headless --fps nan", "found nan"},
+        {"--headless --fps 1e300", "--fps: a number above 0 and at most 1000 is expected, found 1e300"},
+        {"--headless --fps 1000.5", "found 1000.5"},
+        {"--headless --seconds -1", "--seconds: a number from 0 to 1000000 is expected, found -1"},
+        {"--headless --seconds 1e300", "found 1e300"},
+        {"--headless --seed -4", "found -4"},
+        {"--headless --seed 18446744073709551616",
+         "--seed: a whole number from 0 to 18446744073709551615 is expected, found 18446744073709551616"},
+        {"--headless --seed 99999999999999999999999", "found 99999999999999999999999"},
+        {"--headless --bogus", "bogus"},
+        {"--headless --script /no/such/file", "/no/such/file"},
+        {"--headless --script /dev/zero", "citybus: the script /dev/zero is larger than 4 MiB"},
+        {"--headless --scene NoSuchScene", "NoSuchScene"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(std::string(c.args) + " " + data());
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
     }
     EXPECT_EQ(run("--help").code, 0);
+    // The bounds themselves are good.
+    Result r = run("--headless " + data() + " --fps 1000 --seed 18446744073709551615 --seconds 0");
+    EXPECT_EQ(r.code, 0) << r.err;
 }
 
 }  // namespace

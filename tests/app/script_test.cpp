@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "../platform/test_components.h"
@@ -182,7 +183,7 @@ struct RunResult {
 };
 
 class ScriptRun : public ::testing::Test {
-  protected:
+protected:
     ScriptRun() {
         static int counter = 0;
         m_dir = fs::temp_directory_path() /
@@ -493,6 +494,24 @@ TEST_F(ScriptRun, SecondsRunOnAfterTheScript) {
         }
         EXPECT_FALSE(contains(out.str(), c.not_yet)) << out.str();
     }
+}
+
+TEST(ScriptFile, ReadUpToItsBound) {
+    // A script of exactly the bound is read whole; one byte more is refused, not read on.
+    const fs::path path = fs::temp_directory_path() / ("citybus-script-size-" + std::to_string(::getpid()));
+    std::string text(kMaxScriptBytes, ' ');
+    text.front() = '#';
+    std::ofstream(path, std::ios::binary) << text;
+    std::string error;
+    auto read = read_script_file(path.string(), error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->size(), kMaxScriptBytes);
+    std::ofstream(path, std::ios::binary | std::ios::app) << ' ';
+    EXPECT_FALSE(read_script_file(path.string(), error));
+    EXPECT_EQ(error, "citybus: the script " + path.string() + " is larger than 4 MiB");
+    fs::remove(path);
+    EXPECT_FALSE(read_script_file(path.string(), error));
+    EXPECT_EQ(error, "citybus: cannot read the script " + path.string());
 }
 
 TEST_F(ScriptRun, SceneOptionAndMissingScenes) {

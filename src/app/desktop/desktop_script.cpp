@@ -1,9 +1,7 @@
 #include "app/desktop/desktop_script.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/headless.h"
 #include "app/script.h"
@@ -11,15 +9,10 @@
 namespace citybus {
 
 bool use_desktop_script(const std::string& path, DesktopOptions& options, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "citybus: cannot read the script " + path;
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::optional<std::string> text = read_script_file(path, error);
+    if (!text) return false;
     ScriptSyntaxError syntax;
-    std::optional<Script> script = Script::parse(text.str(), syntax);
+    std::optional<Script> script = Script::parse(*text, syntax);
     if (!script) {
         error = syntax.text();
         return false;
