@@ -145,6 +145,77 @@ TEST(CityMap, ABrokenMapIsReportedWithItsLine) {
     }
 }
 
+// One number can make a map fill the memory or stall the layout: every coordinate, size and count
+// has a bound, and a line beyond one is refused with its line.
+TEST(CityMap, AMapOutOfBoundsIsRefusedWithItsLine) {
+    std::string many_nodes;  // the real map has 41: these take it to 2001
+    for (int i = 0; i < 1960; ++i) many_nodes += "node X" + std::to_string(i) + " 0 0\n";
+    const std::string long_name(65, 'n');
+    const struct {
+        const char* what;
+        std::string line_starts;  // the line replaced; "" appends
+        std::string replacement;
+        std::string failing;  // where the failing line starts
+        std::string error;
+    } cases[] = {
+        {"block a billion metres long", "block N3 ", "block N3 0 230 1e9 460", "block N3 ",
+         "x1 1e+09 lies beyond 5000 m from the centre"},
+        {"node far away", "node N_C ", "node N_C 1e30 460", "node N_C ",
+         "x 1e+30 lies beyond 5000 m from the centre"},
+        {"node just past the bound", "node N_C ", "node N_C 0 -5000.5", "node N_C ",
+         "z -5000.5 lies beyond 5000 m from the centre"},
+        {"ground far away", "ground ", "ground -1e9 -660 820 660", "ground ",
+         "x0 -1e+09 lies beyond 5000 m from the centre"},
+        {"huge block inside the bounds", "block N3 ", "block N3 -2000 230 1 460", "block N3 ",
+         "block \"N3\" is larger than 2000 m"},
+        {"block outside the ground", "block N3 ", "block N3 0 230 900 460", "block N3 ",
+         "block \"N3\" reaches outside the ground"},
+        {"node outside the ground", "node N_C ", "node N_C 0 700", "node N_C ",
+         "node \"N_C\" lies outside the ground"},
+        {"arc of a million metres", "road PL1 ", "road PL1 PW PLM width 7.5 arc -1e6", "road PL1 ",
+         "an arc's radius is at most 20000 m"},
+        {"road between one point", "", "node Q1 0.5 230\nroad Q C1 Q1", "road Q ",
+         "road \"Q\" joins two nodes less than 1 m apart"},
+        {"name too long", "map ", "map \"" + long_name + "\"", "map ",
+         "map name is longer than 64 characters"},
+        {"id too long", "", "node " + long_name + " 0 0", "node nnn",
+         "node name is longer than 64 characters"},
+        {"too many nodes", "", many_nodes, "node X1959 ", "a map holds at most 2000 nodes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = edited_map(c.line_starts, c.replacement);
+        std::string error;
+        EXPECT_FALSE(parse_city_map(text, &error));
+        EXPECT_EQ(error, "city.map line " + std::to_string(line_of(text, c.failing)) + ": " + c.error);
+    }
+    // At the bounds themselves a map is still good.
+    std::string at_bound = edited_map("ground ", "ground -5000 -5000 5000 5000") +
+                           "node Q1 4999.5 -4999.5\nblock Q -5000 -5000 -3000 -3000 park\n";
+    std::string error;
+    EXPECT_TRUE(parse_city_map(at_bound, &error)) << error;
+
+    // A map larger than its bound is not parsed at all.
+    std::string huge = read_file(default_city_map_path());
+    huge += std::string(kMaxMapBytes - huge.size() + 1, '#');
+    EXPECT_FALSE(parse_city_map(huge, &error));
+    EXPECT_EQ(error, "city.map: the map is larger than 1 MiB");
+}
+
+// A map made in code gets the same bounds from the layout, which would otherwise never finish.
+TEST(CityMap, TheLayoutRefusesAMapOutOfBounds) {
+    CityMap far = builtin_town();
+    far.nodes[0].at.x = 1e9f;
+    far.nodes[0].line = 12;
+    std::string error;
+    EXPECT_FALSE(layout_city(far, &error));
+    EXPECT_EQ(error, "line 12: node \"" + far.nodes[0].id + "\" lies beyond 5000 m");
+    CityMap wide = builtin_town();
+    wide.blocks[0].max.x = wide.blocks[0].min.x + 1e7f;
+    EXPECT_FALSE(layout_city(wide, &error));
+    EXPECT_NE(error.find("block \"" + wide.blocks[0].id + "\" is out of bounds"), std::string::npos) << error;
+}
+
 // What is missing from the whole file has no line of its own.
 TEST(CityMap, AnIncompleteMapIsReported) {
     const struct {
@@ -201,11 +272,17 @@ TEST(CityMap, AMissingOrBrokenFileFallsBackOnTheBuiltInTown) {
     std::ofstream(broken) << "map \"Broken\"\nground -100 -100 100 100\nroad R A B\n";
     const std::string unfitting = ::testing::TempDir() + "/unfitting.map";
     std::ofstream(unfitting) << edited_map("location 0 ", "location 0 road H2_CD at 140 start 50");
+    const std::string endless = ::testing::TempDir() + "/endless.map";
+    const std::string endless_text = edited_map("block N3 ", "block N3 0 230 1e9 460");
+    std::ofstream(endless) << endless_text;
     struct Case {
         std::string path;
         std::string line;
     } cases[] = {
         {"/nonexistent/city.map", "City map: cannot read /nonexistent/city.map; using the built-in town"},
+        {endless, "City map: endless.map line " + std::to_string(line_of(endless_text, "block N3 ")) +
+                      ": x1 1e+09 lies beyond 5000 m from the centre; using the built-in town"},
+        {"/dev/zero", "City map: zero: the map is larger than 1 MiB; using the built-in town"},
         {broken, "City map: broken.map line 3: unknown node \"A\"; using the built-in town"},
         {unfitting,
          "City map: unfitting.map line " +

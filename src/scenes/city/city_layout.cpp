@@ -921,8 +921,36 @@ NavGeometry CityLayout::nav_geometry() const {
     return g;
 }
 
+namespace {
+
+// The layout's loops step through metres and turn metres into grid cells: at a huge or non-finite
+// coordinate they would never end, or convert a float too big for an int. A map made in code meets
+// the same bounds as a file.
+void check_bounds(const CityMap& map) {
+    auto within = [](Vec2 p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= kMapCoordinateLimit &&
+               std::abs(p.y) <= kMapCoordinateLimit;
+    };
+    const std::string beyond = " lies beyond " + std::to_string(static_cast<int>(kMapCoordinateLimit)) + " m";
+    require(within(map.ground_min) && within(map.ground_max), 0, "the ground" + beyond);
+    for (const MapNode& n : map.nodes) require(within(n.at), n.line, "node \"" + n.id + "\"" + beyond);
+    for (const MapRoad& r : map.roads)
+        require(std::isfinite(r.radius) && std::abs(r.radius) <= kMaxArcRadius, r.line,
+                "road \"" + r.id + "\" bends too wide");
+    for (const MapBlock& b : map.blocks)
+        require(within(b.min) && within(b.max) && b.max.x - b.min.x <= kMaxBlockSide &&
+                    b.max.y - b.min.y <= kMaxBlockSide,
+                b.line, "block \"" + b.id + "\" is out of bounds");
+    for (const MapLevelProps& g : map.level_props)
+        require(g.count >= 1 && g.count <= 60 && std::isfinite(g.at) && std::isfinite(g.length), g.line,
+                "level " + std::to_string(g.level) + " props are out of bounds");
+}
+
+}  // namespace
+
 std::optional<CityLayout> layout_city(const CityMap& map, std::string* error) {
     try {
+        check_bounds(map);
         return lay_out(map);
     } catch (const LayoutError& e) {
         if (error) *error = "line " + std::to_string(e.line) + ": " + e.what;

@@ -185,7 +185,8 @@ struct CityLayout {
 
 // Lays out a parsed map. Fails, with `error` saying "line N: what is wrong", when its parts do not
 // fit together: a road too short for its junctions, a location, station or prop group running into a
-// junction, props standing in a location or before a station.
+// junction, props standing in a location or before a station; or when a map made in code lies beyond
+// the bounds that parse_city_map keeps.
 std::optional<CityLayout> layout_city(const CityMap& map, std::string* error);
 
 // Reads, parses and lays out the map file; a fault anywhere is logged as

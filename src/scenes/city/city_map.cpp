@@ -13,7 +13,15 @@ namespace {
 
 struct ParseError {
     std::string what;
+    int line = 0;  // when the fault is found after its line: the line it comes from
 };
+
+// A number as written in a map, in its shortest form.
+std::string number_text(float v) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, end);
+}
 
 // The words of one line, with "quoted text" kept whole.
 std::vector<std::string> split_words(std::string_view line) {
@@ -66,6 +74,22 @@ public:
             throw ParseError{std::string(what) + " \"" + w + "\" is not a whole number"};
         return v;
     }
+    // A name: the map's or an id.
+    std::string name(const char* what) {
+        std::string w = word(what);
+        if (w.size() > kMaxMapNameLength)
+            throw ParseError{std::string(what) + " is longer than " + std::to_string(kMaxMapNameLength) +
+                             " characters"};
+        return w;
+    }
+    // An x or z, within the bounds of any map.
+    float coordinate(const char* what) {
+        float v = number(what);
+        if (std::abs(v) > kMapCoordinateLimit)
+            throw ParseError{std::string(what) + " " + number_text(v) + " lies beyond " +
+                             number_text(kMapCoordinateLimit) + " m from the centre"};
+        return v;
+    }
     void keyword(const char* expected) {
         std::string w = word(expected);
         if (w != expected)
@@ -77,8 +101,13 @@ private:
     size_t m_next = 0;
 };
 
-void check(bool ok, const std::string& what) {
-    if (!ok) throw ParseError{what};
+void check(bool ok, const std::string& what, int line = 0) {
+    if (!ok) throw ParseError{what, line};
+}
+
+void check_count(size_t count, int limit, const char* what) {
+    check(count < static_cast<size_t>(limit),
+          std::string("a map holds at most ") + std::to_string(limit) + " " + what);
 }
 
 int known_node(const CityMap& map, const std::string& id) {
@@ -105,19 +134,22 @@ std::optional<PropKind> prop_kind_from(std::string_view name) {
     return std::nullopt;
 }
 
-void parse_node(CityMap& map, Words& w) {
+void parse_node(CityMap& map, Words& w, int line) {
+    check_count(map.nodes.size(), kMaxMapNodes, "nodes");
     MapNode n;
-    n.id = w.word("node name");
+    n.line = line;
+    n.id = w.name("node name");
     check(map.node_index(n.id) < 0, "node \"" + n.id + "\" is defined twice");
-    n.at.x = w.number("x");
-    n.at.y = w.number("z");
+    n.at.x = w.coordinate("x");
+    n.at.y = w.coordinate("z");
     map.nodes.push_back(std::move(n));
 }
 
 void parse_road(CityMap& map, Words& w, int line) {
+    check_count(map.roads.size(), kMaxMapRoads, "roads");
     MapRoad r;
     r.line = line;
-    r.id = w.word("road name");
+    r.id = w.name("road name");
     check(map.road_index(r.id) < 0, "road \"" + r.id + "\" is defined twice");
     r.from = known_node(map, w.word("first node"));
     r.to = known_node(map, w.word("second node"));
@@ -132,6 +164,8 @@ void parse_road(CityMap& map, Words& w, int line) {
             check(r.lanes >= 1 && r.lanes <= 6, "a road has 1 to 6 lanes");
         } else if (key == "arc") {
             r.radius = w.number("arc radius");
+            check(std::abs(r.radius) <= kMaxArcRadius,
+                  "an arc's radius is at most " + number_text(kMaxArcRadius) + " m");
         } else if (key == "kind") {
             std::string k = w.word("kind");
             if (k == "street")
@@ -147,6 +181,7 @@ void parse_road(CityMap& map, Words& w, int line) {
         }
     }
     const float chord = glm::length(map.nodes[r.to].at - map.nodes[r.from].at);
+    check(chord >= kMinRoadLength, "road \"" + r.id + "\" joins two nodes less than 1 m apart");
     if (r.radius != 0)
         check(std::abs(r.radius) >= chord * 0.5f + 0.01f, "arc radius " + std::to_string(std::abs(r.radius)) +
                                                               " is too small for its nodes " +
@@ -155,13 +190,16 @@ void parse_road(CityMap& map, Words& w, int line) {
 }
 
 void parse_block(CityMap& map, Words& w, int line) {
+    check_count(map.blocks.size(), kMaxMapBlocks, "blocks");
     MapBlock b;
     b.line = line;
-    b.id = w.word("block name");
-    float x0 = w.number("x0"), z0 = w.number("z0"), x1 = w.number("x1"), z1 = w.number("z1");
+    b.id = w.name("block name");
+    float x0 = w.coordinate("x0"), z0 = w.coordinate("z0"), x1 = w.coordinate("x1"), z1 = w.coordinate("z1");
     b.min = {std::min(x0, x1), std::min(z0, z1)};
     b.max = {std::max(x0, x1), std::max(z0, z1)};
     check(b.max.x - b.min.x >= 10 && b.max.y - b.min.y >= 10, "block \"" + b.id + "\" is smaller than 10 m");
+    check(b.max.x - b.min.x <= kMaxBlockSide && b.max.y - b.min.y <= kMaxBlockSide,
+          "block \"" + b.id + "\" is larger than " + number_text(kMaxBlockSide) + " m");
     while (w.more()) {
         std::string key = w.word("option");
         if (key == "park") {
@@ -214,9 +252,10 @@ void parse_location(CityMap& map, Words& w, int line) {
 }
 
 void parse_fuel(CityMap& map, Words& w, int line) {
+    check_count(map.fuel_stations.size(), kMaxMapFuelStations, "fuel stations");
     MapFuelStation f;
     f.line = line;
-    f.id = w.word("station name");
+    f.id = w.name("station name");
     w.keyword("road");
     f.road = known_road(map, w.word("road name"));
     w.keyword("at");
@@ -228,6 +267,7 @@ void parse_fuel(CityMap& map, Words& w, int line) {
 }
 
 void parse_level(CityMap& map, Words& w, int line) {
+    check_count(map.level_props.size(), kMaxMapPropGroups, "prop groups");
     MapLevelProps p;
     p.line = line;
     p.level = w.integer("level number");
@@ -280,7 +320,11 @@ void check_complete(CityMap& map) {
     for (const MapNode& n : map.nodes)
         check(n.at.x > map.ground_min.x && n.at.x < map.ground_max.x && n.at.y > map.ground_min.y &&
                   n.at.y < map.ground_max.y,
-              "node \"" + n.id + "\" lies outside the ground");
+              "node \"" + n.id + "\" lies outside the ground", n.line);
+    for (const MapBlock& b : map.blocks)
+        check(b.min.x >= map.ground_min.x && b.max.x <= map.ground_max.x && b.min.y >= map.ground_min.y &&
+                  b.max.y <= map.ground_max.y,
+              "block \"" + b.id + "\" reaches outside the ground", b.line);
 }
 
 }  // namespace
@@ -332,6 +376,8 @@ std::optional<CityMap> parse_city_map(std::string_view text, std::string* error,
     int line_number = 0;
     bool has_ground = false;
     try {
+        check(text.size() <= kMaxMapBytes,
+              "the map is larger than " + std::to_string(kMaxMapBytes >> 20) + " MiB");
         size_t pos = 0;
         while (pos <= text.size()) {
             size_t end = text.find('\n', pos);
@@ -343,9 +389,10 @@ std::optional<CityMap> parse_city_map(std::string_view text, std::string* error,
             if (!w.more()) continue;
             const std::string key = w.word("keyword");
             if (key == "map") {
-                map.name = w.word("map name");
+                map.name = w.name("map name");
             } else if (key == "ground") {
-                float x0 = w.number("x0"), z0 = w.number("z0"), x1 = w.number("x1"), z1 = w.number("z1");
+                float x0 = w.coordinate("x0"), z0 = w.coordinate("z0"), x1 = w.coordinate("x1"),
+                      z1 = w.coordinate("z1");
                 check(x1 - x0 >= 100 && z1 - z0 >= 100,
                       "the ground must be at least 100 m each way, west-south first");
                 map.ground_min = {x0, z0};
@@ -359,7 +406,7 @@ std::optional<CityMap> parse_city_map(std::string_view text, std::string* error,
                 check(map.sidewalk_width >= 2 && map.sidewalk_width <= 10, "sidewalks are 2 to 10 m wide");
                 check(map.kerb_height >= 0.05f && map.kerb_height <= 0.3f, "kerbs are 0.05 to 0.3 m high");
             } else if (key == "node") {
-                parse_node(map, w);
+                parse_node(map, w, line_number);
             } else if (key == "road") {
                 parse_road(map, w, line_number);
             } else if (key == "block") {
@@ -381,6 +428,7 @@ std::optional<CityMap> parse_city_map(std::string_view text, std::string* error,
         check_complete(map);
     } catch (const ParseError& e) {
         if (error) {
+            if (e.line > 0) line_number = e.line;
             std::ostringstream s;
             s << source;
             if (line_number > 0) s << " line " << line_number;
@@ -400,9 +448,15 @@ std::optional<CityMap> read_city_map(const std::string& path, std::string* reaso
         if (reason) *reason = "cannot read " + path;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_city_map(text.str(), reason, path.substr(path.find_last_of('/') + 1));
+    // One byte past the bound is enough to refuse it; an endless file is never read whole.
+    std::string text(kMaxMapBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        if (reason) *reason = "cannot read " + path;
+        return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    return parse_city_map(text, reason, path.substr(path.find_last_of('/') + 1));
 }
 
 CityMap load_city_map(const std::string& path) {

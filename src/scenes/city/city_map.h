@@ -19,6 +19,7 @@ namespace citybus {
 struct MapNode {
     std::string id;
     Vec2 at{0};  // x, z
+    int line = 0;
 };
 
 enum class RoadKind { Street, Avenue, Ring };
@@ -97,6 +98,20 @@ struct CityMap {
 inline constexpr int kLocationCount = 6;
 inline constexpr int kLevelCount = 20;
 inline constexpr int kMinFuelStations = 2;
+
+// Bounds of a map. Past them a map would fill the memory or stall the layout (floats stop adding up
+// at huge coordinates), so a map beyond any of them is refused with its line.
+inline constexpr float kMapCoordinateLimit = 5000;  // every x and z, in metres from the origin
+inline constexpr float kMaxBlockSide = 2000;
+inline constexpr float kMaxArcRadius = 20000;
+inline constexpr float kMinRoadLength = 1;  // between a road's two nodes
+inline constexpr int kMaxMapNodes = 2000;
+inline constexpr int kMaxMapRoads = 2000;
+inline constexpr int kMaxMapBlocks = 1000;
+inline constexpr int kMaxMapFuelStations = 50;
+inline constexpr int kMaxMapPropGroups = 500;
+inline constexpr size_t kMaxMapNameLength = 64;  // the map's name and every id
+inline constexpr size_t kMaxMapBytes = 1 << 20;
 
 // Parses and checks a map. On a fault, nullopt and `error` reads "<source> line N: what is wrong".
 std::optional<CityMap> parse_city_map(std::string_view text, std::string* error,
