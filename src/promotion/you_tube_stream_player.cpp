@@ -97,8 +97,14 @@ Routine YouTubeStreamPlayer::SetupUIAndVideo(bool forceVideoPlay) {
             save.save_now();
             address = localVideoPath;
         }
-    } else {
+    } else if (is_web_address(remote)) {
         log_line("Video indirilemedi, linkten oynatılıyor...");
+    } else {
+        // The list comes from the network: it never makes the game open a file of this machine.
+        log_line("Video indirilemedi; link http veya https değil, oynatılmıyor.");
+        if (loadingPanel) loadingPanel->set_active(false);
+        CloseVideoAndRestoreAudio();
+        co_return;
     }
     if (loadingPanel) loadingPanel->set_active(false);
     PlayFrom(address);

@@ -202,6 +202,33 @@ TEST_F(VideoPromoTest, AFailedDownloadStreamsTheAddressAndKeepsTheOldCopy) {
     EXPECT_FALSE(logged("Video: cannot play"));
 }
 
+// The list comes from the network: whatever its video address names, no file of this machine is played.
+TEST_F(VideoPromoTest, AListAddressThatIsNoWebAddressIsNeverStreamed) {
+    for (const std::string& address : {"file://" + dir.file("source.mp4"), dir.file("source.mp4"),
+                                       std::string("concat:") + dir.file("source.mp4")}) {
+        SCOPED_TRACE(address);
+        if (AppDataManager* old = AppDataManager::Instance()) engine.destroy(old->object());
+        run_frames(engine, 1);
+        engine.log().clear();
+        auto& ears = engine.create_object("Camera").add_component<AudioListener>();
+        list.video = address;
+        list.more = {"1"};
+        ready_record(list);
+        start();
+        EXPECT_TRUE(logged("Video indirilemedi; link http veya https değil, oynatılmıyor."));
+        EXPECT_FALSE(logged("Video indirilemedi, linkten oynatılıyor..."));
+        run_frames(engine, 30);
+        EXPECT_FALSE(player().isPreparing());
+        EXPECT_FALSE(player().isPrepared());
+        EXPECT_EQ(player().url, "");
+        EXPECT_FALSE(panel_shown());
+        EXPECT_FALSE(loading_shown());
+        EXPECT_TRUE(ears.enabled());
+        EXPECT_EQ(engine.save().get_string("videoURL"), "");
+        engine.destroy(ears.object());
+    }
+}
+
 TEST_F(VideoPromoTest, AFilmThatCannotBePlayedClosesThePanelAndGivesTheSoundBack) {
     auto& ears = engine.create_object("Camera").add_component<AudioListener>();
     server.answer("/promo.mp4", 200, "video/mp4", "<html>not a film</html>");

@@ -12,6 +12,7 @@ void VideoPlayer::describe(Describe<VideoPlayer>& d) {
         .field("url", &VideoPlayer::url)
         .field("renderMode", &VideoPlayer::renderMode)
         .field("audioOutputMode", &VideoPlayer::audioOutputMode)
+        .field("timeout", &VideoPlayer::timeout)
         .op("Prepare", &VideoPlayer::Prepare)
         .op("Play", &VideoPlayer::Play)
         .op("Stop", &VideoPlayer::Stop);
@@ -33,7 +34,8 @@ VideoPlayer::VideoPlayer(const VideoPlayer& other)
       source(other.source),
       url(other.url),
       renderMode(other.renderMode),
-      audioOutputMode(other.audioOutputMode) {}
+      audioOutputMode(other.audioOutputMode),
+      timeout(other.timeout) {}
 
 VideoPlayer::~VideoPlayer() = default;
 
@@ -51,7 +53,7 @@ void VideoPlayer::Prepare() {
         fail(source_check.error);
         return;
     }
-    m_stream = std::make_unique<VideoStream>(std::move(source_check));
+    m_stream = std::make_unique<VideoStream>(std::move(source_check), timeout);
 }
 
 void VideoPlayer::Play() {

@@ -39,6 +39,9 @@ public:
     std::string url;
     VideoRenderMode renderMode = VideoRenderMode::APIOnly;
     VideoAudioOutputMode audioOutputMode = VideoAudioOutputMode::None;
+    // Seconds the source may keep silent (opening, or between two reads) before the player gives up
+    // on it: a prepare fails, a film playing ends where it is.
+    float timeout = 15;
 
     // Handlers of one event, each with the component it belongs to: a handler whose component is gone
     // is not called.

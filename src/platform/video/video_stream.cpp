@@ -8,7 +8,12 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
 #include <mutex>
 
 #include "platform/web/web_request.h"
@@ -39,6 +44,15 @@ void quiet_ffmpeg_once() {
     static std::once_flag once;
     // The player reports failures in the game's log itself.
     std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+// "15", "0.5": a time-out as the log says it.
+std::string seconds_text(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", s);
+    std::string out = buf;
+    if (out.ends_with(".0")) out.resize(out.size() - 2);
+    return out;
 }
 
 }  // namespace
@@ -83,103 +97,186 @@ VideoSourceCheck check_video_source(const std::string& url) {
     return c;
 }
 
-VideoStream::VideoStream(VideoSourceCheck source) : m_source(std::move(source)) {
+using Clock = std::chrono::steady_clock;
+
+struct VideoStream::Worker {
+    Worker(VideoSourceCheck s, double timeout_seconds)
+        : source(std::move(s)),
+          timeout(
+              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_seconds))),
+          seconds(seconds_text(timeout_seconds)) {}
+
+    void run();
+    bool wait_for_room();
+    void push(VideoFrame frame);
+    void fail(std::string why);
+    void note(std::string text);
+    // An open or a read starts: the source has its whole time again.
+    void arm() {
+        deadline.store((Clock::now() + timeout).time_since_epoch().count());
+        waiting = true;
+    }
+    void disarm() { waiting = false; }
+    bool overdue() const { return Clock::now().time_since_epoch().count() > deadline.load(); }
+    // The thread has waited on the source past its time (it may still be held in the system).
+    bool held() const { return waiting && overdue(); }
+
+    const VideoSourceCheck source;
+    const Clock::duration timeout;
+    const std::string seconds;  // the time-out as the log says it
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> timed_out{false};
+    std::atomic<bool> waiting{false};  // in an open or a read of the source
+    std::atomic<Clock::rep> deadline{0};
+    mutable std::mutex mutex;
+    std::condition_variable room;
+    State state = State::Opening;
+    std::string error;
+    int width = 0, height = 0;
+    double length = 0;
+    std::deque<VideoFrame> frames;
+    bool at_end = false;
+    std::vector<std::string> notes;
+};
+
+VideoStream::VideoStream(VideoSourceCheck source, double timeout_seconds)
+    : m_worker(std::make_shared<Worker>(std::move(source),
+                                        timeout_seconds > 0 ? timeout_seconds : kDefaultTimeoutSeconds)) {
     quiet_ffmpeg_once();
-    m_thread = std::thread([this] { run(); });
+    m_worker->arm();
+    m_thread = std::thread([w = m_worker] {
+        w->run();
+        w->finished = true;
+    });
 }
 
 VideoStream::~VideoStream() {
-    m_stop = true;
-    m_room.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    m_worker->stop = true;
+    m_worker->room.notify_all();
+    if (!m_thread.joinable()) return;
+    // A thread held in the system (an open of a pipe nobody writes to) is not waited for: it holds
+    // its own share of what it works on, and ends once the system lets it go.
+    if (m_worker->finished)
+        m_thread.join();
+    else
+        m_thread.detach();
 }
 
 VideoStream::State VideoStream::state() const {
-    std::lock_guard lock(m_mutex);
-    return m_state;
+    Worker& w = *m_worker;
+    std::lock_guard lock(w.mutex);
+    if (w.state == State::Opening && w.held()) {
+        w.stop = true;
+        w.state = State::Failed;
+        w.error = "no answer within " + w.seconds + " s";
+    }
+    return w.state;
 }
 std::string VideoStream::error() const {
-    std::lock_guard lock(m_mutex);
-    return m_error;
+    std::lock_guard lock(m_worker->mutex);
+    return m_worker->error;
 }
 int VideoStream::width() const {
-    std::lock_guard lock(m_mutex);
-    return m_width;
+    std::lock_guard lock(m_worker->mutex);
+    return m_worker->width;
 }
 int VideoStream::height() const {
-    std::lock_guard lock(m_mutex);
-    return m_height;
+    std::lock_guard lock(m_worker->mutex);
+    return m_worker->height;
 }
 double VideoStream::length() const {
-    std::lock_guard lock(m_mutex);
-    return m_length;
+    std::lock_guard lock(m_worker->mutex);
+    return m_worker->length;
 }
 
 std::optional<VideoFrame> VideoStream::take_due(double clock) {
+    Worker& w = *m_worker;
     std::optional<VideoFrame> out;
     {
-        std::lock_guard lock(m_mutex);
-        while (!m_frames.empty() && m_frames.front().time <= clock + 1e-9) {
-            out = std::move(m_frames.front());
-            m_frames.pop_front();
+        std::lock_guard lock(w.mutex);
+        while (!w.frames.empty() && w.frames.front().time <= clock + 1e-9) {
+            out = std::move(w.frames.front());
+            w.frames.pop_front();
         }
     }
-    if (out) m_room.notify_all();
+    if (out) w.room.notify_all();
     return out;
 }
 
 bool VideoStream::ended() const {
-    std::lock_guard lock(m_mutex);
-    return m_at_end && m_frames.empty();
+    Worker& w = *m_worker;
+    std::lock_guard lock(w.mutex);
+    if (!w.at_end && w.held()) {
+        // Gone silent in the middle: what came is shown, and the film ends there.
+        w.stop = true;
+        w.at_end = true;
+        w.notes.push_back("Video: " + w.source.location + " broke off: nothing came for " + w.seconds + " s");
+    }
+    return w.at_end && w.frames.empty();
 }
 
 std::vector<std::string> VideoStream::take_notes() {
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_notes, {});
+    std::lock_guard lock(m_worker->mutex);
+    return std::exchange(m_worker->notes, {});
 }
 
-bool VideoStream::wait_for_room() {
-    std::unique_lock lock(m_mutex);
-    m_room.wait(lock, [this] { return m_stop.load() || m_frames.size() < kFramesAhead; });
-    return !m_stop;
+bool VideoStream::Worker::wait_for_room() {
+    std::unique_lock lock(mutex);
+    room.wait(lock, [this] { return stop.load() || frames.size() < kFramesAhead; });
+    return !stop;
 }
 
-void VideoStream::push(VideoFrame frame) {
-    std::lock_guard lock(m_mutex);
-    m_frames.push_back(std::move(frame));
-    m_state = State::Ready;
+void VideoStream::Worker::push(VideoFrame frame) {
+    std::lock_guard lock(mutex);
+    if (state == State::Failed) return;  // given up on from the main thread
+    frames.push_back(std::move(frame));
+    state = State::Ready;
 }
 
-void VideoStream::fail(std::string why) {
-    std::lock_guard lock(m_mutex);
-    m_state = State::Failed;
-    m_error = std::move(why);
-    m_frames.clear();
+void VideoStream::Worker::fail(std::string why) {
+    std::lock_guard lock(mutex);
+    if (state == State::Failed) return;  // the main thread's reason stands
+    state = State::Failed;
+    error = timed_out ? "no answer within " + seconds + " s" : std::move(why);
+    frames.clear();
 }
 
-void VideoStream::note(std::string text) {
-    std::lock_guard lock(m_mutex);
-    m_notes.push_back(std::move(text));
+void VideoStream::Worker::note(std::string text) {
+    std::lock_guard lock(mutex);
+    notes.push_back(std::move(text));
 }
 
-void VideoStream::run() {
+void VideoStream::Worker::run() {
     AVFormatContext* fmt = avformat_alloc_context();
     if (!fmt) return fail("out of memory");
+    // Every blocking step of FFmpeg asks this: the player stopped, or the source kept silent too long.
     fmt->interrupt_callback.callback = [](void* self) -> int {
-        return static_cast<VideoStream*>(self)->m_stop.load() ? 1 : 0;
+        auto* w = static_cast<Worker*>(self);
+        if (w->stop.load()) return 1;
+        if (w->overdue()) {
+            w->timed_out = true;
+            return 1;
+        }
+        return 0;
     };
     fmt->interrupt_callback.opaque = this;
 
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", kFormats, 0);
-    if (m_source.remote) {
+    if (source.remote) {
         av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls", 0);
-        av_dict_set(&options, "rw_timeout", std::to_string(int64_t{kNetworkTimeoutMs} * 1000).c_str(), 0);
+        av_dict_set(
+            &options, "rw_timeout",
+            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count()).c_str(),
+            0);
         av_dict_set(&options, "user_agent", "citybus", 0);
     } else {
         av_dict_set(&options, "protocol_whitelist", "file", 0);
     }
-    int rc = avformat_open_input(&fmt, m_source.location.c_str(), nullptr, &options);
+    arm();
+    int rc = avformat_open_input(&fmt, source.location.c_str(), nullptr, &options);
+    disarm();
     av_dict_free(&options);
     if (rc < 0) return fail("cannot open: " + av_error(rc));  // fmt is freed on failure
 
@@ -198,8 +295,10 @@ void VideoStream::run() {
         }
     } own{&fmt};
 
-    if ((rc = avformat_find_stream_info(fmt, nullptr)) < 0)
-        return fail("cannot read the streams: " + av_error(rc));
+    arm();
+    rc = avformat_find_stream_info(fmt, nullptr);
+    disarm();
+    if (rc < 0) return fail("cannot read the streams: " + av_error(rc));
     const AVCodec* decoder = nullptr;
     int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (index < 0 || !decoder) return fail("no picture stream it can decode");
@@ -228,11 +327,11 @@ void VideoStream::run() {
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     const double frame_duration = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 25;
     {
-        std::lock_guard lock(m_mutex);
-        m_width = out_w;
-        m_height = out_h;
+        std::lock_guard lock(mutex);
+        width = out_w;
+        height = out_h;
         if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
-            m_length = static_cast<double>(fmt->duration) / AV_TIME_BASE;
+            length = static_cast<double>(fmt->duration) / AV_TIME_BASE;
     }
 
     own.packet = av_packet_alloc();
@@ -251,7 +350,7 @@ void VideoStream::run() {
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
             if (r < 0) {
                 if (!noted_damage)
-                    note("Video: damaged picture data in " + m_source.location + ": " + av_error(r));
+                    note("Video: damaged picture data in " + source.location + ": " + av_error(r));
                 noted_damage = true;
                 return true;
             }
@@ -295,18 +394,20 @@ void VideoStream::run() {
     };
 
     for (;;) {
-        if (m_stop) return;
+        if (stop) return;
+        arm();
         rc = av_read_frame(fmt, own.packet);
+        disarm();
         if (rc == AVERROR_EOF) break;
         if (rc < 0) {
-            if (m_stop) return;
-            broke_off = av_error(rc);
+            if (stop) return;
+            broke_off = timed_out ? "nothing came for " + seconds + " s" : av_error(rc);
             break;
         }
         if (own.packet->stream_index == index) {
             int s = avcodec_send_packet(own.codec, own.packet);
             if (s < 0 && s != AVERROR(EAGAIN) && !noted_damage) {
-                note("Video: damaged picture data in " + m_source.location + ": " + av_error(s));
+                note("Video: damaged picture data in " + source.location + ": " + av_error(s));
                 noted_damage = true;
             }
         }
@@ -318,9 +419,9 @@ void VideoStream::run() {
     if (!have_first)
         return fail(broke_off.empty() ? "no picture could be decoded"
                                       : "no picture could be read: " + broke_off);
-    if (!broke_off.empty()) note("Video: " + m_source.location + " broke off: " + broke_off);
-    std::lock_guard lock(m_mutex);
-    m_at_end = true;
+    if (!broke_off.empty()) note("Video: " + source.location + " broke off: " + broke_off);
+    std::lock_guard lock(mutex);
+    at_end = true;
 }
 
 }  // namespace citybus

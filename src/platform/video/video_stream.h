@@ -4,11 +4,8 @@
 // the main thread. A file that cannot be read, or an address that fails, ends in Failed with the
 // reason; a stream that breaks off after its start simply ends there.
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,15 +37,20 @@ public:
     static constexpr int kMaxSide = 4096;  // larger pictures are refused
     static constexpr int kMaxOutputWidth = 1920;
     static constexpr int kMaxOutputHeight = 1080;
-    static constexpr int kNetworkTimeoutMs = 15'000;  // no byte for this long ends a remote stream
+    static constexpr double kDefaultTimeoutSeconds = 15;
 
-    // Starts opening at once, on the stream's thread.
-    explicit VideoStream(VideoSourceCheck source);
-    ~VideoStream();  // stops the thread, also in the middle of a network read
+    // Starts opening at once, on the stream's thread. The source gets `timeout_seconds` to open and
+    // show its first frame, and as long again for every read after that.
+    explicit VideoStream(VideoSourceCheck source, double timeout_seconds = kDefaultTimeoutSeconds);
+    // Tells the thread to stop and returns at once: a thread that has already ended is joined, one
+    // still held in an open or a read lets go of the stream on its own and ends then.
+    ~VideoStream();
     VideoStream(const VideoStream&) = delete;
     VideoStream& operator=(const VideoStream&) = delete;
 
-    // Ready once the first frame is decoded.
+    // Ready once the first frame is decoded; Failed also when the source has kept silent past its
+    // time, even while the thread is still held by the system in an open that nothing interrupts
+    // (a named pipe with no writer).
     State state() const;
     std::string error() const;
     int width() const;
@@ -64,23 +66,9 @@ public:
     std::vector<std::string> take_notes();
 
 private:
-    void run();
-    bool wait_for_room();
-    void push(VideoFrame frame);
-    void fail(std::string why);
-    void note(std::string text);
-
-    VideoSourceCheck m_source;
-    std::atomic<bool> m_stop{false};
-    mutable std::mutex m_mutex;
-    std::condition_variable m_room;
-    State m_state = State::Opening;
-    std::string m_error;
-    int m_width = 0, m_height = 0;
-    double m_length = 0;
-    std::deque<VideoFrame> m_frames;
-    bool m_at_end = false;
-    std::vector<std::string> m_notes;
+    // What the thread works on; it holds its own share, so it may outlive the stream.
+    struct Worker;
+    std::shared_ptr<Worker> m_worker;
     std::thread m_thread;
 };
 

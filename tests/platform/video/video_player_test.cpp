@@ -1,6 +1,12 @@
 #include "platform/video/video_player.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "../test_media.h"
 #include "../web/real_time.h"
@@ -168,6 +174,49 @@ TEST_F(VideoPlayerTest, StopAndSwitchingOffEndEverythingQuietly) {
     run_frames(engine, 90);
     EXPECT_EQ(watcher->ended, 0);
     EXPECT_EQ(watcher->errors, 0);
+}
+
+// A named pipe that nobody writes to holds an open of it in the system, where no interrupt reaches.
+// Letting it go (a writer comes and goes) frees every thread still held, so none outlives the test.
+class SilentPipe {
+public:
+    explicit SilentPipe(std::string path) : m_path(std::move(path)) { ::mkfifo(m_path.c_str(), 0600); }
+    ~SilentPipe() {
+        int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::close(fd);
+        }
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+TEST_F(VideoPlayerTest, ASourceHeldInTheSystemFailsInTimeAndStoppingNeverWaitsForIt) {
+    // Declared before the pipe: its wait (if Stop blocked) ends once the pipe lets its reader go.
+    std::future<void> stopping;
+    SilentPipe pipe(dir.file("pipe.mp4"));
+    player->timeout = 0.5f;
+    player->url = pipe.path();
+    player->Prepare();
+    ASSERT_TRUE(run_until(
+        engine, [&] { return watcher->errors > 0; }, 5));
+    EXPECT_NE(player->error().find("no answer within 0.5 s"), std::string::npos) << player->error();
+    EXPECT_TRUE(engine.log().contains("Video: cannot play " + pipe.path() + ": no answer within 0.5 s"));
+
+    // Stopped while its thread is still held: the main thread goes on within a frame or two.
+    player->Prepare();
+    run_frames(engine, 2);
+    stopping = std::async(std::launch::async, [&] { player->Stop(); });
+    ASSERT_EQ(stopping.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_FALSE(player->isPreparing());
+
+    // And it plays again at once.
+    player->url = clip_path;
+    player->Play();
+    ASSERT_TRUE(run_until(engine, [&] { return player->isPlaying(); }));
 }
 
 }  // namespace
