@@ -582,7 +582,7 @@ void MenuManager::camkapa() {
 
 void MenuManager::paraver() {
     SaveStore& save = engine().save();
-    save.set_int(keys::money, save.get_int(keys::money) + kGarageBonus);
+    save.set_int(keys::money, add_clamped(save.get_int(keys::money), kGarageBonus));
 }
 
 void MenuManager::website() { browser::open_url(maker_links::website); }

@@ -17,7 +17,7 @@ void FinishCanvas::describe(Describe<FinishCanvas>& d) {
 
 int FinishCanvas::pay_into_wallet() {
     SaveStore& save = engine().save();
-    int total = save.get_int(keys::money) + money;
+    int total = add_clamped(save.get_int(keys::money), money);
     save.set_int(keys::money, total);
     return total;
 }
@@ -32,7 +32,7 @@ void FinishCanvas::OnEnable() {
 
 void FinishCanvas::moneyx2() {
     int total = pay_into_wallet();
-    if (adsmonettex) adsmonettex->text = "+" + std::to_string(2 * money) + " $";
+    if (adsmonettex) adsmonettex->text = "+" + std::to_string(2 * static_cast<long long>(money)) + " $";
     if (totalmoneytex) totalmoneytex->text = std::to_string(total);
 }
 

@@ -1,5 +1,6 @@
 #include "missions/mission_system.h"
 
+#include <climits>
 #include <cmath>
 
 #include "hud/menu_canvas.h"
@@ -102,11 +103,18 @@ void MissionSystem::trailerspawnselect() {
         if (!MissionTargets[i]) continue;
         float d = distance(SelectCar->position(), MissionTargets[i]->position());
         if (i < MissionDistanceTex.size() && MissionDistanceTex[i])
-            MissionDistanceTex[i]->text = std::to_string(static_cast<long>(std::lround(d))) + " KM";
-        if (i < missionmoney.size()) missionmoney[i] = kPayPerUnit * static_cast<int>(d);
+            MissionDistanceTex[i]->text = std::to_string(static_cast<long long>(
+                                              std::round(std::min(static_cast<double>(d), 1e18)))) + " KM";
+        if (i < missionmoney.size()) missionmoney[i] = pay_for(d);
         if (i < MissionMoneyTex.size() && MissionMoneyTex[i] && i < missionmoney.size())
             MissionMoneyTex[i]->text = std::to_string(missionmoney[i]) + " $";
     }
+}
+
+int MissionSystem::pay_for(double distance) {
+    if (!(distance >= 0)) return 0;
+    const double units = std::floor(distance);
+    return units >= static_cast<double>(INT_MAX) / kPayPerUnit ? INT_MAX : kPayPerUnit * static_cast<int>(units);
 }
 
 void MissionSystem::job(int k) {

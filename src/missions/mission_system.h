@@ -53,6 +53,8 @@ public:
     static constexpr int kJobs = 5;
     static constexpr int kLocations = 6;
     static constexpr int kPayPerUnit = 5;
+    // 5 per whole unit of distance, at most the largest wallet value.
+    static int pay_for(double distance);
 
     static void describe(Describe<MissionSystem>& d);
     void Start() override;

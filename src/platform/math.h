@@ -7,7 +7,9 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace citybus {
 
@@ -29,6 +31,13 @@ inline Color lerp(const Color& a, const Color& b, float t) {
 }
 
 inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// Stored numbers are 32-bit: what lies outside stops at the nearest end instead of wrapping round.
+inline int clamp_to_int(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+inline int add_clamped(int a, int64_t b) {
+    b = std::clamp<int64_t>(b, INT64_MIN / 2, INT64_MAX / 2);
+    return clamp_to_int(static_cast<int64_t>(a) + b);
+}
 
 inline const Vec3 kForward{0, 0, 1};
 inline const Vec3 kUp{0, 1, 0};

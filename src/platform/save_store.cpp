@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/log.h"
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/math.h"
 
 namespace citybus {
 
@@ -118,9 +119,9 @@ bool SaveStore::open(const std::string& path) {
         while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
             std::string key = column_string(all, 0);
             Entry e;
-            e.is_int = sqlite3_column_int(all, 1) == 0;
+            e.is_int = sqlite3_column_int64(all, 1) == 0;
             if (e.is_int)
-                e.i = sqlite3_column_int(all, 2);
+                e.i = clamp_to_int(sqlite3_column_int64(all, 2));
             else
                 e.s = column_string(all, 3);
             m->values[std::move(key)] = std::move(e);

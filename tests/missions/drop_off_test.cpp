@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <map>
 
 #include "mission_world.h"
@@ -146,6 +148,20 @@ TEST(DropOff, PaysTheJobAndTheDoublePayPaysAgain) {
     w.result->moneyx2();
     EXPECT_EQ(w.money(), 5500);
     EXPECT_EQ(w.result->totalmoneytex->text, "5500");
+}
+
+TEST(DropOff, AFullWalletStopsAtTheLargestValue) {
+    MissionWorld w;
+    w.engine.save().set_int("money", INT_MAX - 1000);
+    w.start(0);
+    ASSERT_EQ(w.board->missionmoney[0], 1500);
+    ASSERT_TRUE(w.reach_destination());
+    ASSERT_TRUE(w.until_paid());
+    EXPECT_EQ(w.money(), INT_MAX);
+    EXPECT_EQ(w.result->totalmoneytex->text, "2147483647");
+    w.result->moneyx2();
+    EXPECT_EQ(w.money(), INT_MAX);
+    EXPECT_EQ(w.result->adsmonettex->text, "+3000 $");
 }
 
 TEST(DropOff, RadioIsSilentWhileTheResultIsOpen) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 #include "mission_world.h"
 
 namespace citybus::testing {
@@ -53,6 +56,33 @@ TEST(MissionBoard, DistanceTextRoundsAndPayCutsFromTheBus) {
         EXPECT_EQ(w.board->missionmoney[k - 1], c.pay) << c.d;
         EXPECT_EQ(w.board->MissionMoneyTex[k - 1]->text, std::to_string(c.pay) + " $") << c.d;
     }
+}
+
+TEST(MissionBoard, PayStopsAtTheLargestWalletValue) {
+    struct Case {
+        double d;
+        int pay;
+    } cases[] = {
+        {0, 0},
+        {0.99, 0},
+        {1, 5},
+        {429496729, 2147483645},  // the last whole unit whose pay still fits
+        {429496729.99, 2147483645},
+        {429496730, INT_MAX},
+        {1e12, INT_MAX},
+        {std::numeric_limits<double>::infinity(), INT_MAX},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MissionSystem::pay_for(c.d), c.pay) << c.d;
+
+    // A stop far out in the world, through the board itself.
+    MissionWorld w;
+    w.start(0);
+    w.stop_points[1]->set_position(w.bus->position() + Vec3(1e12f, 0, 0));
+    w.board->trailerspawnselect();
+    EXPECT_EQ(w.board->missionmoney[0], INT_MAX);
+    EXPECT_EQ(w.board->MissionMoneyTex[0]->text, "2147483647 $");
+    EXPECT_EQ(w.board->MissionDistanceTex[0]->text.rfind("99999", 0), 0u) << w.board->MissionDistanceTex[0]->text;
 }
 
 TEST(MissionBoard, StartAndFirstListAt300Milliseconds) {

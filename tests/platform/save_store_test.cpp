@@ -268,6 +268,41 @@ TEST_F(SaveStoreTest, ValuesSurviveCloseAndReopenUnderCaseSensitiveKeys) {
     EXPECT_FALSE(store.has_key("k"));
 }
 
+// Numbers put into the file by something else (an older build, a hand edit) may not fit 32 bits.
+TEST_F(SaveStoreTest, StoredNumbersOutside32BitsStopAtTheNearestEnd) {
+    {
+        SaveStore store;
+        ASSERT_TRUE(store.open(path));
+        store.set_int("seed", 1);
+    }
+    struct Case {
+        const char* key;
+        const char* stored;  // an SQL literal
+        int read;
+    } cases[] = {
+        {"big", "9999999999", INT_MAX},
+        {"small", "-9999999999", INT_MIN},
+        {"just_over", "2147483648", INT_MAX},
+        {"just_under", "-2147483649", INT_MIN},
+        {"top", "2147483647", INT_MAX},
+        {"bottom", "-2147483648", INT_MIN},
+        {"huge_real", "1e30", INT_MAX},
+        {"plain", "1410065407", 1410065407},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    for (const Case& c : cases) {
+        std::string sql = std::string("INSERT INTO prefs (key, kind, ival) VALUES ('") + c.key + "', 0, " +
+                          c.stored + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+
+    SaveStore store;
+    ASSERT_TRUE(store.open(path));
+    for (const Case& c : cases) EXPECT_EQ(store.get_int(c.key), c.read) << c.key << " stored as " << c.stored;
+}
+
 TEST_F(SaveStoreTest, SaveNowPutsEveryValueIntoTheMainFile) {
     SaveStore store;
     ASSERT_TRUE(store.open(path));
