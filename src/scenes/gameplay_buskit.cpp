@@ -1,5 +1,6 @@
 #include "scenes/gameplay_buskit.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "bus/lightac.h"
@@ -8,7 +9,9 @@
 #include "bus/particletwo.h"
 #include "bus/radiobekle.h"
 #include "bus/reterdar_sound.h"
+#include "hud/oneable.h"
 #include "missions/finishses.h"
+#include "navigation/big_map_view.h"
 #include "navigation/map_icon_pose.h"
 #include "platform/kits/vehicle/vehicle_exhaust.h"
 #include "platform/kits/vehicle/vehicle_light.h"
@@ -19,6 +22,7 @@
 #include "platform/render/projector.h"
 #include "scenes/city/city_layout.h"
 #include "scenes/horn_button.h"
+#include "scenes/lights_button.h"
 #include "scenes/ui_kit.h"
 #include "state/save_keys.h"
 #include "scenes/object_kit.h"
@@ -28,7 +32,7 @@ namespace citybus {
 namespace {
 
 const Color kInk{0.1f, 0.12f, 0.16f, 1};
-const Color kIconYellow{1, 0.85f, 0.1f, 1};  // the bus on the map
+const Color kIconYellow = kMapBus;
 const Color kCabMap{0.12f, 0.14f, 0.16f, 1};
 constexpr int kMapAndLines = (1 << kMapLineLayer) | (1 << kMapLayer);
 
@@ -139,7 +143,7 @@ void fit_cab(const BusParts& bus, BusKitParts& out) {
     back.fieldOfView = 35;
     back.farClipPlane = 150;
     back.depth = 3;
-    back.cullingMask = ~kMapAndLines;
+    back.cullingMask = ~kMapLayers;
     back.viewport = {0.016f, 0.69f, 0.19f, 0.16f};
     out.mirror = mirror;
 
@@ -213,6 +217,30 @@ void build_marker(GameplayWorld& world, GamePlayUi& ui, GameplayMissions& missio
     out.marker = m;
 }
 
+// A round mark under a place, seen only by the big map.
+void big_map_mark(SceneObject& place, const char* name, Color colour) {
+    SceneObject& mark = make(name, &place, {0, -3, 0});
+    mark.set_layer(kBigMapLayer);
+    draw(mark, MeshShape::Cylinder, {34, 0.2f, 34}, colour, "map_icon");
+}
+
+// The big map's camera over the whole city, north up; it shows and hides with the big map's panel.
+void build_big_map_camera(GamePlayUi& ui, GameplayMissions& missions) {
+    if (!ui.bigmappanel) return;
+    const Vec3 middle = (missions.map_min + missions.map_max) * 0.5f;
+    SceneObject& o = make("BigMapCamera", nullptr, {middle.x, 150, middle.z}, euler(90, 0, 0));
+    Camera& cam = map_camera(o, {0, 0, 1, 1}, 6);
+    cam.cullingMask = kMapLayers;
+    cam.maxLinePixels = 8;
+    auto& view = o.add_component<BigMapView>();
+    view.mapcamera = cam;
+    view.center = {middle.x, 150, middle.z};
+    view.halfwidth = std::max(50.0f, (missions.map_max.x - missions.map_min.x) * 0.5f);
+    view.halfdepth = std::max(50.0f, (missions.map_max.z - missions.map_min.z) * 0.5f);
+    o.set_active(false);
+    ui.bigmappanel->add_component<oneable>().acilcak = o;
+}
+
 // One look for the bus on the map, kept under the map camera by the followers instead of riding on
 // the bus: the yellow body (mapcamico) and the white nose marking its front (hedef).
 void build_map_icons(GameplayWorld& world, GamePlayUi& ui, GameplayMissions& missions, GameplayBusKit& out) {
@@ -234,6 +262,16 @@ void build_map_icons(GameplayWorld& world, GamePlayUi& ui, GameplayMissions& mis
     nose.set_layer(kMapLayer);
     draw(nose, MeshShape::Quad, {4, 3, 1}, Color::white(), "map_icon");
     out.busheading = heading.add_component<hedef>();
+    // Bigger twins for the big map, where the whole city fits the window.
+    SceneObject& bigbody = make("BigMapBus", &body, {0, 0, -1.5f});
+    bigbody.set_layer(kBigMapLayer);
+    draw(bigbody, MeshShape::Quad, {24, 44, 1}, kIconYellow, "map_icon");
+    SceneObject& bignose = make("BigMapNose", &heading, {0, 26, -1.7f});
+    bignose.set_layer(kBigMapLayer);
+    draw(bignose, MeshShape::Quad, {16, 10, 1}, Color::white(), "map_icon");
+    if (missions.destination) big_map_mark(*missions.destination, "BigMapDestination", kMapDestination);
+    if (missions.stop_template) big_map_mark(*missions.stop_template, "BigMapStop", kMapStop);
+    build_big_map_camera(ui, missions);
 
     // The fuel stations on the map, with the map's frame on the driving panel.
     SceneObject& frame = ui::rect(*ui.drivecanvas, "MapFrame", "tr", 16, 220, 252, 180);
@@ -401,6 +439,13 @@ GameplayBusKit build_gameplay_buskit(GameplayWorld& world, GamePlayUi& ui, Gamep
     hornbutton.onDown.push_back({Ref<Component>(press), "press"});
     hornbutton.onUp.push_back({Ref<Component>(press), "release"});
     out.hornbutton = hornbutton;
+
+    Button& lights = ui::button(drive, "LightsButton", "LIGHTS", "br", 30, 318, 130, 50, Color::white(), 22);
+    lights.object().find_child("Text")->get_component<Text>()->color = kInk;
+    auto& lamp = lights.object().add_component<LightsButton>();
+    lamp.image = lights.get_component<Image>();
+    lights.bind(lamp, "press");
+    out.lightsbutton = lights;
 
     build_radio(ui, out);
     build_marker(world, ui, missions, out.chosen, out);

@@ -45,6 +45,7 @@ struct GameplayBusKit {
     Ref<TouchDrag> drag;
     Ref<Button> hornbutton;
     Ref<Button> handbrakebutton;
+    Ref<Button> lightsbutton;
     Ref<RadioPlayer> radio;
     Ref<radiobt> radiobutton;
     Ref<Button> radionext;

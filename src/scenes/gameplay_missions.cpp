@@ -157,7 +157,7 @@ void fit_bus(const BusParts& bus) {
     auto& cam1 = c1.add_component<Camera>();
     cam1.fieldOfView = 50;
     cam1.depth = 1;
-    cam1.cullingMask = ~map_and_lines;
+    cam1.cullingMask = ~kMapLayers;
     cam1.set_enabled(false);
     SceneObject& c2 = make("PassengerCamera2", &root, {4.2f, 2.6f, -1.0f});
     c2.set_local_rotation(look_rotation(Vec3(1.4f, 1.2f, kFrontDoorZ) - c2.local_position()));
@@ -165,7 +165,7 @@ void fit_bus(const BusParts& bus) {
     auto& cam2 = c2.add_component<Camera>();
     cam2.fieldOfView = 55;
     cam2.depth = 1;
-    cam2.cullingMask = ~map_and_lines;
+    cam2.cullingMask = ~kMapLayers;
     cam2.set_enabled(false);
 
     // The map: looking down from high above, turning with the bus; it sees only the map layers.
@@ -187,7 +187,9 @@ void fit_bus(const BusParts& bus) {
 }
 
 // The roads again, flat and below the ground, on the map layer: what the map camera draws.
-void build_map_roads(const CityParts& city) {
+void build_map_roads(const CityParts& city, Vec3& lowest, Vec3& highest) {
+    lowest = Vec3(1e9f);
+    highest = Vec3(-1e9f);
     // Drawn flat, without the sun's shading.
     if (auto m = Material::get("map")) m->shader = "unlit";
     SceneObject& map = make("MapRoads", nullptr, {0, -8, 0});
@@ -209,7 +211,13 @@ void build_map_roads(const CityParts& city) {
         copy.center = r->center;
         copy.color = {0.72f, 0.75f, 0.8f, 1};
         copy.material = "map";
+        for (const Vec3& v : flat->vertices) {
+            const Vec3 at = r->object().transform_point(v);
+            lowest = glm::min(lowest, at);
+            highest = glm::max(highest, at);
+        }
     }
+    if (n == 0) lowest = highest = Vec3(0);
 }
 
 }  // namespace
@@ -224,11 +232,10 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
     auto& scene_manager = vehicles.add_component<VehicleSceneManager>();
     out.vehicles = scene_manager;
     if (world.vehicle_camera) world.vehicle_camera->target.reset();
-    const int map_and_lines = (1 << kMapLineLayer) | (1 << kMapLayer);
     if (world.camera)
-        if (auto* cam = world.camera->get_component<Camera>()) cam->cullingMask = ~map_and_lines;
+        if (auto* cam = world.camera->get_component<Camera>()) cam->cullingMask = ~kMapLayers;
     for (const BusParts& bus : world.buses) fit_bus(bus);
-    build_map_roads(city);
+    build_map_roads(city, out.map_min, out.map_max);
 
     // Sounds the stops share, the engine key and cruise control.
     SceneObject& shared = make("GameManager");
@@ -248,7 +255,10 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
     cruise.targetspeedtex = held;
     cruise.lowspeedtex = slow;
     cruise_button.bind(cruise, "cruiseopen");
-    if (ui.gasbutton) ui.gasbutton->onDown.push_back({Ref<Component>(cruise), "cruiseiptal"});
+    out.cruisebutton = cruise_button;
+    // Either pedal ends cruise control. The cancel goes first, so a held gas pedal stays down after it.
+    for (Ref<Button>* pedal : {&ui.gasbutton, &ui.brakebutton})
+        if (*pedal) (*pedal)->onDown.insert((*pedal)->onDown.begin(), {Ref<Component>(cruise), "cruiseiptal"});
     gm.cruisecode = cruise;
 
     auto& key = make("EngineStart").add_component<EngineStart>();

@@ -23,6 +23,9 @@ struct GameplayMissions {
     Ref<Finish> finish;
     Ref<FinishCanvas> result;
     Ref<SceneObject> route_line;  // tagged "linerenderer"
+    Ref<Button> cruisebutton;
+    // The corners of the roads' box on the ground, for the big map.
+    Vec3 map_min{0}, map_max{0};
 };
 
 // Waiting and leaving passengers of a job.
@@ -31,6 +34,10 @@ inline constexpr int kLeavingPassengers = 3;
 // Layers the map camera shows: the route and guide lines, and the map's roads and icons.
 inline constexpr int kMapLineLayer = 10;
 inline constexpr int kMapLayer = 11;
+// Marks drawn on the big map alone, big enough to see over the whole city.
+inline constexpr int kBigMapLayer = 12;
+// What no camera at street level shows.
+inline constexpr int kMapLayers = (1 << kMapLineLayer) | (1 << kMapLayer) | (1 << kBigMapLayer);
 
 GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui);
 

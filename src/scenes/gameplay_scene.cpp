@@ -1,5 +1,6 @@
 #include "scenes/gameplay_ads.h"
 #include "scenes/gameplay_buskit.h"
+#include "scenes/gameplay_controls.h"
 #include "scenes/gameplay_fuel.h"
 #include "scenes/gameplay_missions.h"
 #include "scenes/gameplay_parts.h"
@@ -20,9 +21,10 @@ BuildSteps build_gameplay_scene() {
     co_yield 0.95f;
     GameplayMissions missions = build_gameplay_missions(world, ui);
     GameplayFuel fuel = build_gameplay_fuel(world, ui, missions);
-    build_gameplay_buskit(world, ui, missions);
+    GameplayBusKit kit = build_gameplay_buskit(world, ui, missions);
     build_gameplay_ads(ui, fuel);
     build_gameplay_surroundings(world, ui, missions);
+    build_device_controls(ui, missions, kit);
 
     SceneObject& levels = engine().create_object("LevelManager");
     auto& manager = levels.add_component<LevelManager>();

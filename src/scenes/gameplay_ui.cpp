@@ -1,6 +1,7 @@
 #include "scenes/gameplay_ui.h"
 
 #include <string>
+#include <tuple>
 
 #include "hud/noticeonenable.h"
 #include "scenes/panel_switch.h"
@@ -95,12 +96,7 @@ void build_driving_panel(GamePlayUi& out, MenuCanvas& menu, SceneObject& eventsy
     Button& pause = ui::button(drive, "Pause", "Pause", "tr", 160, 20, 120, 56);
     out.pausebutton = pause;
 
-    Button& map = ui::button(drive, "BigMap", "Map", "tr", 20, 86, 130, 56);
-    Button& mapclose = ui::button(drive, "BigMapClose", "Close map", "tr", 20, 86, 130, 56, ui::kAccent, 22);
-    caption(mapclose).color = kInk;
-    mapclose.object().set_active(false);
-    out.bigmap = map;
-    out.bigmapclose = mapclose;
+    out.bigmap = ui::button(drive, "BigMap", "Map", "tr", 20, 86, 130, 56);
 
     out.changecamera = ui::button(drive, "Camera", "Camera", "tr", 20, 152, 130, 56);
 
@@ -344,6 +340,30 @@ void build_notices(GamePlayUi& out) {
     container.set_active(false);
 }
 
+// The big map: a full-screen overlay over the whole city's map (its camera hangs under the panel, so
+// it draws only while the panel shows), with a title, a key to the marks and the close button.
+void build_big_map_panel(GamePlayUi& out) {
+    SceneObject& canvas = ui::canvas("BigMapPanel", 12);
+    out.bigmappanel = canvas;
+    Image& title = ui::image(canvas, "BigMapTitle", "tl", 20, 20, 240, 56, ui::kPanel);
+    ui::text(title.object(), "Text", "City map", "fill", 0, 0, 0, 0, 30, ui::kAccent);
+    Button& close = ui::button(canvas, "BigMapClose", "Close map", "tr", 20, 20, 180, 56, ui::kAccent, 24);
+    caption(close).color = kInk;
+    out.bigmapclose = close;
+
+    Image& key = ui::image(canvas, "BigMapKey", "bl", 20, 20, 560, 52, ui::kPanel);
+    float x = 16;
+    for (auto [name, label, colour] : {std::tuple{"KeyBus", "Your bus", kMapBus},
+                                       std::tuple{"KeyStop", "Pick-up stop", kMapStop},
+                                       std::tuple{"KeyDestination", "Destination", kMapDestination},
+                                       std::tuple{"KeyRoute", "Route", kMapRoute}}) {
+        decor(ui::image(key.object(), std::string(name) + "Mark", "l", x, 0, 22, 22, colour, "circle"));
+        ui::text(key.object(), std::string(name) + "Text", label, "l", x + 28, 0, 100, 40, 18, Color::white(), "left");
+        x += 136;
+    }
+    canvas.set_active(false);
+}
+
 void build_overlay(GamePlayUi& out) {
     SceneObject& canvas = ui::canvas("OverlayCanvas", 5);
     Image& hint = ui::image(canvas, "busortala", "b", 0, 150, 520, 60, ui::kPanel);
@@ -387,16 +407,18 @@ GamePlayUi build_gameplay_ui() {
     build_result_panel(out, menu);
     build_notices(out);
     build_overlay(out);
+    build_big_map_panel(out);
 
-    // The map button opens the big map and gives way to its close button, and back.
+    // The map button opens the big map in place of the driving panel; its close button brings the
+    // panel back. The game runs on meanwhile (the map is no pause), with the pedals let go.
     Button& map = *out.bigmap;
     Button& mapclose = *out.bigmapclose;
     map.bind(menu, "biglineac");
-    map.bind(switcher(holder, mapclose.object()), "show");
-    map.bind(switcher(holder, map.object()), "hide");
+    map.bind(switcher(holder, *out.bigmappanel), "show");
+    map.bind(switcher(holder, *out.drivecanvas), "hide");
     mapclose.bind(menu, "biglinekapa");
-    mapclose.bind(switcher(holder, map.object()), "show");
-    mapclose.bind(switcher(holder, mapclose.object()), "hide");
+    mapclose.bind(switcher(holder, *out.bigmappanel), "hide");
+    mapclose.bind(switcher(holder, *out.drivecanvas), "show");
 
     menu.drivecanvas = out.drivecanvas;
     menu.missioncanvas = out.missioncanvas;

@@ -17,6 +17,12 @@
 
 namespace citybus {
 
+// The marks of the maps, and their key on the big map.
+inline constexpr Color kMapBus{1, 0.85f, 0.1f, 1};
+inline constexpr Color kMapStop{0.1f, 0.45f, 1.0f, 1};
+inline constexpr Color kMapDestination{0.95f, 0.2f, 0.2f, 1};
+inline constexpr Color kMapRoute{1, 0.2f, 0.85f, 1};
+
 struct GamePlayUi {
     // The menu's own object; it also carries the panel switches that the buttons use.
     Ref<SceneObject> menuobject;
@@ -44,8 +50,7 @@ struct GamePlayUi {
     Ref<DashboardButton> enginestartcode;
     Ref<Image> key;              // the key indicator, green while the engine runs
     Ref<Button> changecamera;    // unbound: for VehicleCamera.changeCamera
-    Ref<Button> bigmap;          // opens the big map (MenuCanvas.biglineac) and swaps for bigmapclose
-    Ref<Button> bigmapclose;     // closes it (MenuCanvas.biglinekapa)
+    Ref<Button> bigmap;          // opens the big map (MenuCanvas.biglineac) in place of this panel
     Ref<Button> pausebutton;     // MenuCanvas.pause, shows the pause panel, hides this one
     Ref<Button> settingsbutton;  // MenuCanvas.settingsbas
     Ref<Image> Settingsbt;
@@ -106,6 +111,11 @@ struct GamePlayUi {
     Ref<SceneObject> noticetarget;     // passengers aboard, drive to the destination
     Ref<SceneObject> noticemoney;      // the pay went into the wallet
     Ref<SceneObject> noticefuelin;     // low fuel
+
+    // The big map: a full-screen overlay shown in place of the driving panel. The map's camera is
+    // left for the scene to hang under it.
+    Ref<SceneObject> bigmappanel;
+    Ref<Button> bigmapclose;  // MenuCanvas.biglinekapa, hides the big map, shows the driving panel
 
     Ref<SceneObject> busortala;  // parking hint
     Ref<SceneObject> adscoming;  // advert countdown panel

@@ -1,7 +1,6 @@
 #include "scenes/horn_button.h"
 
 #include "bus/horn.h"
-#include "platform/input/input.h"
 
 namespace citybus {
 
@@ -24,22 +23,7 @@ void HornButton::release() {
     if (horn* h = target.get()) h->hornstop();
 }
 
-// A panel hidden under a held finger lets go of the horn.
-void HornButton::OnDisable() {
-    m_key = false;
-    release();
-}
-
-void HornButton::Update() {
-    const Input& in = input();
-    if (in.key_pressed(Key::H)) {
-        m_key = true;
-        press();
-    }
-    if (m_key && !in.key(Key::H)) {
-        m_key = false;
-        release();
-    }
-}
+// A panel hidden under a held finger (or key) lets go of the horn.
+void HornButton::OnDisable() { release(); }
 
 }  // namespace citybus

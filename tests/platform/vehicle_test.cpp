@@ -124,9 +124,6 @@ TEST_F(Vehicle, DashboardButtonWorksOnlyWhileEnabled) {
     EXPECT_FALSE(c.engineRunning);
     key.set_enabled(false);  // the fuel gauge does this on an empty tank
     key.press();
-    input().key_down(Key::E);
-    steps(1);
-    input().key_up(Key::E);
     seconds(2);
     EXPECT_FALSE(c.engineRunning);
     EXPECT_FALSE(c.engineStarting);
@@ -135,8 +132,7 @@ TEST_F(Vehicle, DashboardButtonWorksOnlyWhileEnabled) {
     EXPECT_TRUE(c.engineStarting);
     seconds(1.2f);
     EXPECT_TRUE(c.engineRunning);
-    input().key_down(Key::E);
-    steps(1);
+    key.press();
     EXPECT_FALSE(c.engineRunning);
 }
 
@@ -313,11 +309,12 @@ struct Controls {
         };
         gas = &pedal("gas");
         brake = &pedal("brake");
+        // As in the driving scene, the steering controls stay live while the mode hides their buttons.
         buttons = &e.create_object("buttons", &root);
-        SceneObject& l = e.create_object("left", buttons);
+        SceneObject& l = e.create_object("left", &root);
         left = &l.add_component<PedalInput>();
         left->kind = "left";
-        SceneObject& r = e.create_object("right", buttons);
+        SceneObject& r = e.create_object("right", &root);
         right = &r.add_component<PedalInput>();
         right->kind = "right";
         wheel_group = &e.create_object("wheel", &root);
@@ -353,14 +350,19 @@ TEST_F(Vehicle, PlayerControlsSteerByTheChosenMode) {
              in.set_tilt({0.3f, -1, 0});
          },
          (0.3f - 0.05f) * 2.5f},
-        {1, "buttons are ignored", [](Controls& c, Input&) { c.left->pointerDown(); }, 0},
+        // Their buttons are hidden in the other modes; a key or a stick still holds the controls.
+        {1, "a held left control steers with tilt", [](Controls& c, Input&) { c.left->pointerDown(); }, -1},
         {2, "wheel turned a quarter clockwise",
          [](Controls& c, Input& in) {
              in.touch_down(1, {740, 360});
              c.wheel->pointerDown();
          },
          90.0f / 450},
-        {2, "keyboard steers in every mode", [](Controls&, Input& in) { in.key_down(Key::Left); }, -1},
+        {2, "a held left control steers with the wheel", [](Controls& c, Input&) { c.left->pointerDown(); }, -1},
+        {0, "half a push steers half", [](Controls& c, Input&) {
+             c.right->pointerDown();
+             c.right->amount = 0.5f;
+         }, 0.5f},
     };
     for (const Case& k : cases) {
         Yard y;
@@ -378,7 +380,7 @@ TEST_F(Vehicle, PlayerControlsSteerByTheChosenMode) {
     }
 }
 
-TEST_F(Vehicle, PedalsAndKeysDriveOnlyThePlayersVehicle) {
+TEST_F(Vehicle, PedalsDriveOnlyThePlayersVehicle) {
     Controls controls(engine);
     TestBus other = make_test_bus(engine, {20, 0, 0});
     steps(50);
@@ -396,14 +398,10 @@ TEST_F(Vehicle, PedalsAndKeysDriveOnlyThePlayersVehicle) {
     controls.gas->object().set_active(false);
     seconds(2);
     EXPECT_LT(kmh(), 0.5f);
-    input().key_down(Key::W);
-    seconds(3);
-    EXPECT_GT(kmh(), 10);
-    input().key_up(Key::W);
+    controls.gas->object().set_active(true);
 
     // The scene's active vehicle changes: the controls go with it.
     engine.find<VehicleSceneManager>()->set_active_vehicle(other.controller);
-    input().key_down(Key::Up);
     seconds(3);
     EXPECT_GT(glm::length(other.body->velocity()) * 3.6f, 10);
     EXPECT_FALSE(bus.controller->is_player_vehicle());
@@ -499,10 +497,9 @@ TEST_F(Vehicle, ChaseCameraFollowsOrbitsAndSwitchesToTheHood) {
     EXPECT_LE(cam.fieldOfView, cam.tpsMaxFov);
     EXPECT_LT(std::abs(cam.orbitX), 0.5f);
 
-    // The camera key cycles to the hood view and back.
-    in.key_down(Key::C);
+    // The camera button cycles to the hood view and back.
+    EXPECT_TRUE(cam.call("changeCamera"));
     steps(1);
-    in.key_up(Key::C);
     EXPECT_TRUE(cam.hoodView);
     EXPECT_LT(distance(cam_object.position(), bus.root->transform_point(bus.controller->hoodCameraPoint)),
               0.05f);

@@ -104,40 +104,53 @@ void InputFeed::begin_frame() {
     input().set_screen_size({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
 }
 
-void InputFeed::controller_button(uint8_t button, bool down) {
-    Key k = Key::Unknown;
+PadButton InputFeed::pad_for(uint8_t button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
-            k = Key::Space;
-            break;
+            return PadButton::A;
         case SDL_CONTROLLER_BUTTON_B:
-            k = Key::H;
-            break;
+            return PadButton::B;
         case SDL_CONTROLLER_BUTTON_X:
-            k = Key::E;
-            break;
+            return PadButton::X;
         case SDL_CONTROLLER_BUTTON_Y:
-            k = Key::C;
-            break;
-        case SDL_CONTROLLER_BUTTON_START:
-            k = Key::Escape;
-            break;
+            return PadButton::Y;
         case SDL_CONTROLLER_BUTTON_BACK:
-            k = Key::M;
-            break;
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::RightStick;
         default:
-            return;
+            return PadButton::Count;
     }
+}
+
+void InputFeed::controller_button(uint8_t button, bool down) {
+    PadButton b = pad_for(button);
     if (down)
-        input().key_down(k);
+        input().pad_down(b);
     else
-        input().key_up(k);
+        input().pad_up(b);
 }
 
 void InputFeed::set_controller_axis(uint8_t axis, int16_t raw) {
     switch (axis) {
         case SDL_CONTROLLER_AXIS_LEFTX:
-            input().set_axis("Horizontal", axis_value(raw));
+            input().set_axis("Steer", axis_value(raw));
             break;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
             input().set_axis("Throttle", axis_value(raw));
@@ -230,7 +243,7 @@ bool InputFeed::handle_event(const SDL_Event& e) {
             if (auto it = m_controllers.find(e.cdevice.which); it != m_controllers.end()) {
                 SDL_GameControllerClose(it->second);
                 m_controllers.erase(it);
-                for (const char* axis : {"Horizontal", "Throttle", "Brake"}) in.set_axis(axis, 0);
+                for (const char* axis : {"Steer", "Throttle", "Brake"}) in.set_axis(axis, 0);
             }
             break;
         case SDL_CONTROLLERAXISMOTION:

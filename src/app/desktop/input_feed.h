@@ -1,13 +1,12 @@
 #pragma once
 // Feeds the platform's input model (platform/input/input.h) from SDL's events.
 //
-// Keyboard: the arrows or W A S D drive (the model's "Vertical" and "Horizontal"), space is the
-// handbrake, and the game's actions are keys pressed this frame: E engine key, C camera view, H horn,
-// Escape pause, M big map (Input::key_pressed(Key::E) and so on). F1 is fed too (the inspector).
-// Mouse: position and buttons. Touches (SDL finger events): the model's touches, with positions and
-// phases, so pinch zoom and the on-screen controls work on a touch screen. Game controller: the right
-// trigger is "Throttle", the left "Brake", the left stick "Horizontal"; its buttons stand for keys
-// (A Space, B H, X E, Y C, Start Escape, Back M).
+// Keys, the mouse, fingers and a game controller go into the model as they are: keys held and pressed
+// this frame, the mouse's position and buttons, touches with positions and phases (so pinch zoom and
+// the on-screen controls work on a touch screen), and a controller's buttons (PadButton), its left
+// stick as "Steer" and its right and left triggers as "Throttle" and "Brake". What they work in the
+// game is the game's table (hud/device_controls.h); F1 (the inspector) and F11 (full screen) are the
+// desktop's own.
 // Positions are in the model's screen pixels (Screen's size), from the top-left.
 //
 // With a UI painter attached, handle_event() hands each event to it as well, in the order the two
@@ -58,6 +57,8 @@ public:
     static Key key_for(int32_t sdl_keycode);
     // A controller axis (-32768..32767) as the model's value, with a small dead zone.
     static float axis_value(int16_t raw);
+    // The model's button for an SDL controller button; PadButton::Count for one it does not know.
+    static PadButton pad_for(uint8_t sdl_button);
 
 private:
     Vec2 window_to_screen(Vec2 window) const;

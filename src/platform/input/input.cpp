@@ -16,6 +16,11 @@ constexpr const char* kKeyNames[] = {
     "F5",        "F6",        "F7",         "F8",       "F9",        "F10",   "F11",   "F12"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 
+constexpr const char* kPadNames[] = {"A",      "B",        "X",        "Y",         "Back",      "Start",
+                                     "LeftShoulder", "RightShoulder", "DpadUp", "DpadDown", "DpadLeft",
+                                     "DpadRight",    "LeftStick",     "RightStick"};
+static_assert(std::size(kPadNames) == static_cast<size_t>(PadButton::Count));
+
 void press(bool down, bool& held, bool& pressed, bool& released) {
     if (down && !held) pressed = true;
     if (!down && held) released = true;
@@ -32,6 +37,18 @@ void Input::key_down(Key key) {
 void Input::key_up(Key key) {
     if (key == Key::Unknown) return;
     auto& s = m_keys[index(key)];
+    press(false, s.held, s.pressed, s.released);
+}
+
+void Input::pad_down(PadButton b) {
+    if (b == PadButton::Count) return;
+    auto& s = m_pad[pad_index(b)];
+    press(true, s.held, s.pressed, s.released);
+}
+
+void Input::pad_up(PadButton b) {
+    if (b == PadButton::Count) return;
+    auto& s = m_pad[pad_index(b)];
     press(false, s.held, s.pressed, s.released);
 }
 
@@ -113,6 +130,7 @@ void Input::set_screen_size(Vec2 pixels) {
 void Input::release_all() {
     for (size_t i = 1; i < m_keys.size(); ++i) key_up(static_cast<Key>(i));
     for (int b = 0; b < 3; ++b) mouse_up(static_cast<MouseButton>(b));
+    for (size_t b = 0; b < m_pad.size(); ++b) pad_up(static_cast<PadButton>(b));
     for (auto& t : m_touches) t.phase = TouchPhase::Ended;
     m_axes.clear();
 }
@@ -120,6 +138,7 @@ void Input::release_all() {
 void Input::end_frame() {
     for (auto& s : m_keys) s.pressed = s.released = false;
     for (auto& s : m_buttons) s.pressed = s.released = false;
+    for (auto& s : m_pad) s.pressed = s.released = false;
     m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(),
                                    [](const Touch& t) { return t.phase == TouchPhase::Ended; }),
                     m_touches.end());
@@ -142,5 +161,7 @@ Key Input::key_from_name(std::string_view name) {
 }
 
 const char* Input::key_name(Key key) { return kKeyNames[index(key)]; }
+
+const char* Input::pad_name(PadButton b) { return kPadNames[pad_index(b)]; }
 
 }  // namespace citybus

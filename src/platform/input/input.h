@@ -28,6 +28,12 @@ enum class Key {
 };
 // clang-format on
 
+// A gamepad's buttons by their place on the pad (the bottom face button is A, as on most pads).
+enum class PadButton {
+    A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight,
+    LeftStick, RightStick, Count
+};
+
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
 struct Touch {
@@ -44,7 +50,9 @@ public:
     // --- feeding ---
     void key_down(Key key);
     void key_up(Key key);
-    // A named axis fed from outside (gamepad stick, "Throttle", "Brake"), -1..1.
+    void pad_down(PadButton button);
+    void pad_up(PadButton button);
+    // A named axis fed from outside (a gamepad's "Steer" stick, "Throttle" and "Brake" triggers), -1..1.
     void set_axis(const std::string& name, float value);
     void touch_down(int id, Vec2 position);
     void touch_move(int id, Vec2 position);
@@ -62,6 +70,8 @@ public:
     bool key(Key key) const { return m_keys[index(key)].held; }
     bool key_pressed(Key key) const { return m_keys[index(key)].pressed; }
     bool key_released(Key key) const { return m_keys[index(key)].released; }
+    bool pad(PadButton b) const { return m_pad[pad_index(b)].held; }
+    bool pad_pressed(PadButton b) const { return m_pad[pad_index(b)].pressed; }
     // "Horizontal" (left/right arrows, A/D) and "Vertical" (up/down arrows, W/S) combine the keys with
     // any fed value; other names read the fed value alone. Clamped to -1..1; unknown names read 0.
     float axis(std::string_view name) const;
@@ -79,6 +89,8 @@ public:
     // "W", "Up", "Space", "F1", "0" ...; Key::Unknown for a name it does not know.
     static Key key_from_name(std::string_view name);
     static const char* key_name(Key key);
+    // "A", "Start", "LeftShoulder", "DpadUp" ...
+    static const char* pad_name(PadButton button);
 
     // Ends the frame: forgets presses and releases, ended touches, deltas.
     void end_frame();
@@ -94,7 +106,12 @@ private:
         size_t i = static_cast<size_t>(key);
         return i < static_cast<size_t>(Key::Count) ? i : 0;
     }
+    static size_t pad_index(PadButton b) {
+        size_t i = static_cast<size_t>(b);
+        return i < static_cast<size_t>(PadButton::Count) ? i : 0;
+    }
     std::array<State, static_cast<size_t>(Key::Count)> m_keys{};
+    std::array<State, static_cast<size_t>(PadButton::Count)> m_pad{};
     std::array<State, 3> m_buttons{};
     std::map<std::string, float, std::less<>> m_axes;
     std::vector<Touch> m_touches;

@@ -161,7 +161,7 @@ TEST_F(Feed, FingersBecomeTouchesWithPositionsAndPhases) {
     EXPECT_TRUE(input().mouse_pressed(MouseButton::Right));
 }
 
-TEST_F(Feed, AGamepadsTriggersAndStickDriveAndItsButtonsStandForKeys) {
+TEST_F(Feed, AGamepadsTriggersStickAndButtonsReachTheModel) {
     EXPECT_FLOAT_EQ(InputFeed::axis_value(32767), 1);
     EXPECT_FLOAT_EQ(InputFeed::axis_value(-32768), -1);
     EXPECT_FLOAT_EQ(InputFeed::axis_value(2000), 0) << "dead zone";
@@ -172,23 +172,31 @@ TEST_F(Feed, AGamepadsTriggersAndStickDriveAndItsButtonsStandForKeys) {
     feed.handle_event(controller_axis(SDL_CONTROLLER_AXIS_LEFTX, -32768));
     EXPECT_FLOAT_EQ(input().axis("Throttle"), 1);
     EXPECT_GT(input().axis("Brake"), 0.4f);
-    EXPECT_FLOAT_EQ(input().axis("Horizontal"), -1);
+    EXPECT_FLOAT_EQ(input().axis("Steer"), -1);
     frame();
     EXPECT_FLOAT_EQ(input().axis("Throttle"), 1) << "a held trigger stays";
 
+    // The buttons are the pad's own; the game's table says what each works.
     struct Case {
         Uint8 button;
-        Key key;
+        PadButton pad;
     };
-    const Case cases[] = {{SDL_CONTROLLER_BUTTON_A, Key::Space},      {SDL_CONTROLLER_BUTTON_B, Key::H},
-                          {SDL_CONTROLLER_BUTTON_X, Key::E},          {SDL_CONTROLLER_BUTTON_Y, Key::C},
-                          {SDL_CONTROLLER_BUTTON_START, Key::Escape}, {SDL_CONTROLLER_BUTTON_BACK, Key::M}};
+    const Case cases[] = {{SDL_CONTROLLER_BUTTON_A, PadButton::A},
+                          {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+                          {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+                          {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+                          {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+                          {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+                          {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
+                          {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft}};
     for (const Case& c : cases) {
         feed.handle_event(controller_button(c.button, true));
-        EXPECT_TRUE(input().key_pressed(c.key)) << Input::key_name(c.key);
+        EXPECT_TRUE(input().pad_pressed(c.pad)) << Input::pad_name(c.pad);
+        EXPECT_TRUE(input().pad(c.pad)) << Input::pad_name(c.pad);
         feed.handle_event(controller_button(c.button, false));
-        EXPECT_FALSE(input().key(c.key)) << Input::key_name(c.key);
+        EXPECT_FALSE(input().pad(c.pad)) << Input::pad_name(c.pad);
     }
+    EXPECT_EQ(InputFeed::pad_for(SDL_CONTROLLER_BUTTON_GUIDE), PadButton::Count);
 }
 
 TEST_F(Feed, WithTheUiAttachedTheUiSeesItsFingerAndTypingIsNotDriving) {

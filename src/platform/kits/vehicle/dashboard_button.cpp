@@ -1,6 +1,5 @@
 #include "platform/kits/vehicle/dashboard_button.h"
 
-#include "platform/input/input.h"
 #include "platform/kits/vehicle/vehicle_controller.h"
 #include "platform/kits/vehicle/vehicle_scene_manager.h"
 
@@ -17,10 +16,6 @@ void DashboardButton::press() {
     VehicleController* v = vehicle.get();
     if (!v) v = VehicleSceneManager::player_vehicle();
     if (v) v->startOrStopEngine();
-}
-
-void DashboardButton::Update() {
-    if (input().key_pressed(Key::E)) press();
 }
 
 }  // namespace citybus

@@ -1,7 +1,7 @@
 #pragma once
 // The engine key on the dashboard. While its component is enabled (and its object shown), a press
 // starts a stopped engine or stops a running one on the scene's player vehicle (or on `vehicle` when
-// wired). The E key presses it too. The fuel gauge switches it off when the tank is empty.
+// wired). The fuel gauge switches it off when the tank is empty.
 
 #include "platform/engine.h"
 
@@ -16,7 +16,6 @@ public:
     static void describe(Describe<DashboardButton>& d);
 
     void press();
-    void Update() override;
 };
 
 }  // namespace citybus

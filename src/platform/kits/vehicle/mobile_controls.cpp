@@ -81,27 +81,29 @@ VehicleInput MobileControls::read(const Input& in) const {
     VehicleInput v;
     auto held = [this](const char* kind) {
         PedalInput* p = pedal(kind);
-        return p && p->held() ? 1.0f : 0.0f;
+        return p ? p->push() : 0.0f;
     };
     v.throttle = held("gas");
     v.brake = held("brake");
     v.handbrake = held("handbrake");
+    // The left and right controls steer in every mode: in the other modes their buttons are hidden
+    // and only a key or a gamepad's stick holds them.
+    v.steer = held("right") - held("left");
     switch (mobileController) {
         case 0:
-            v.steer = held("right") - held("left");
             break;
         case 1: {
             float lean = in.tilt().x;
             float dead = std::max(0.0f, tiltDeadZone);
             if (std::abs(lean) > dead)
-                v.steer = std::clamp((lean - std::copysign(dead, lean)) * tiltSensitivity, -1.0f, 1.0f);
+                v.steer += std::clamp((lean - std::copysign(dead, lean)) * tiltSensitivity, -1.0f, 1.0f);
             break;
         }
         case 2:
             if (SteeringWheel* w = steeringWheel.get())
-                v.steer = w->value();
+                v.steer += w->value();
             else if (auto* found = engine().find<SteeringWheel>())
-                v.steer = found->value();
+                v.steer += found->value();
             break;
         default:
             break;

@@ -2,8 +2,9 @@
 // The driving controls on the touch screen: gas, brake and handbrake pedals in every mode, and the
 // steering by mode (`mobileController`): 0 left/right buttons, 1 tilting the device, 2 the on-screen
 // steering wheel. The mode is kept in the kit's settings object for the rest of the run, so every
-// scene's controls start in the mode chosen last (SetMobileController). The keyboard always works
-// besides (VehicleController adds keyboard_input()).
+// scene's controls start in the mode chosen last (SetMobileController). Keys and gamepads hold
+// these same pedals and steering controls (the game's bindings press them), so whatever reads a
+// pedal sees every device.
 
 #include "platform/engine.h"
 #include "platform/input/input.h"
@@ -37,7 +38,7 @@ public:
     void usetilt() { SetMobileController(1); }
     void usesteeringwheel() { SetMobileController(2); }
 
-    // The on-screen part of the driver's demand (no keyboard).
+    // The driver's demand from the controls.
     VehicleInput read(const Input& in) const;
     PedalInput* pedal(const char* kind) const;
 

@@ -81,7 +81,6 @@ void VehicleCamera::OnEnable() {
 }
 
 void VehicleCamera::Update() {
-    if (input().key_pressed(Key::C)) changeCamera();
     place(engine().time().delta_time, false);
 }
 

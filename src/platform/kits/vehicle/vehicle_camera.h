@@ -1,6 +1,6 @@
 #pragma once
 // The vehicle kit's chase camera. It moves its own scene object (the renderer's Camera copies the
-// pose and `fieldOfView`). Two views, cycled by changeCamera() or the C key: the third-person view
+// pose and `fieldOfView`). Two views, cycled by changeCamera() (the camera button): the third-person view
 // behind and above the vehicle, and the hood (in-cab) view at the vehicle's hoodCameraPoint, while
 // which `hoodView` is set. Dragging the TouchDrag area orbits the view; the orbit eases back behind
 // the vehicle a second after the drag once it drives. The field of view widens from tpsMinFov to

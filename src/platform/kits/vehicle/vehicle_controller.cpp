@@ -110,10 +110,10 @@ void VehicleController::release_drive() {
 bool VehicleController::is_player_vehicle() const { return VehicleSceneManager::player_vehicle() == this; }
 
 VehicleInput VehicleController::player_demand() const {
-    const Input& in = input();
-    VehicleInput v = keyboard_input(in);
-    if (auto* controls = engine().find<MobileControls>()) v = combine(v, controls->read(in));
-    return v;
+    // Keys and gamepads work these controls too (the game binds them), so this is every device's
+    // demand.
+    auto* controls = engine().find<MobileControls>();
+    return controls ? combine(controls->read(input()), {}) : VehicleInput{};
 }
 
 // A diesel's curve, as a share of the peak: full from a third to three quarters of the range.

@@ -13,11 +13,6 @@ struct VehicleInput {
     float handbrake = 0;  // 0..1
 };
 
-// The keyboard's share, which works in every control mode: Up/W gas, Down/S brake, Left/A and
-// Right/D steer, Space handbrake; the "Horizontal" axis and the "Throttle"/"Brake" axes of a gamepad
-// add to it.
-VehicleInput keyboard_input(const Input& in);
-
 // Adds two demands, each part clamped to its range.
 VehicleInput combine(const VehicleInput& a, const VehicleInput& b);
 
