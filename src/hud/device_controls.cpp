@@ -22,7 +22,15 @@ const std::vector<ControlBinding>& control_bindings() {
         {"camera", "Camera view", {K::C}, {P::Y}},
         {"radio", "Radio", {K::R}, {P::DpadUp}},
         {"map", "Big map (open and close)", {K::M}, {P::Back}},
-        {"pause", "Pause and resume (closes the big map)", {K::Escape}, {P::Start}},
+        {"pause", "Pause and resume (closes the big map and the job board)", {K::Escape}, {P::Start}},
+        // The job board and the result panel show while the driving panel is hidden, so their keys
+        // and pad buttons may be the driving ones.
+        {"job1", "Take job 1 (job board)", {K::Num1}, {P::A}},
+        {"job2", "Take job 2 (job board)", {K::Num2}, {P::B}},
+        {"job3", "Take job 3 (job board)", {K::Num3}, {P::X}},
+        {"job4", "Take job 4 (job board)", {K::Num4}, {P::Y}},
+        {"job5", "Take job 5 (job board)", {K::Num5}, {P::RightShoulder}},
+        {"next", "Next job (result panel)", {K::Enter}, {P::A}},
     };
     return table;
 }
@@ -69,7 +77,10 @@ void DeviceControls::describe(Describe<DeviceControls>& d) {
         .field("mapbutton", &DeviceControls::mapbutton)
         .field("mapclosebutton", &DeviceControls::mapclosebutton)
         .field("pausebutton", &DeviceControls::pausebutton)
-        .field("resumebutton", &DeviceControls::resumebutton);
+        .field("resumebutton", &DeviceControls::resumebutton)
+        .field("jobbuttons", &DeviceControls::jobbuttons)
+        .field("boardclosebutton", &DeviceControls::boardclosebutton)
+        .field("nextbutton", &DeviceControls::nextbutton);
 }
 
 std::vector<Button*> DeviceControls::buttons(std::string_view c) const {
@@ -86,8 +97,14 @@ std::vector<Button*> DeviceControls::buttons(std::string_view c) const {
     if (c == "camera") refs = {&camerabutton};
     if (c == "radio") refs = {&radiobutton};
     if (c == "map") refs = {&mapbutton, &mapclosebutton};
-    // Escape backs out of the big map too: its close button stands where nothing else can be pressed.
-    if (c == "pause") refs = {&pausebutton, &resumebutton, &mapclosebutton};
+    // Escape backs out of the big map and the board too: their close buttons stand where nothing
+    // else can be pressed.
+    if (c == "pause") refs = {&pausebutton, &resumebutton, &mapclosebutton, &boardclosebutton};
+    if (c == "next") refs = {&nextbutton};
+    if (c.size() == 4 && c.substr(0, 3) == "job" && c[3] >= '1' && c[3] <= '5') {
+        const size_t k = static_cast<size_t>(c[3] - '1');
+        if (k < jobbuttons.size()) refs = {&jobbuttons[k]};
+    }
     std::vector<Button*> out;
     for (const Ref<Button>* r : refs)
         if (Button* b = r->get()) out.push_back(b);

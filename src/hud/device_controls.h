@@ -45,6 +45,9 @@ public:
     Ref<Button> gasbutton, brakebutton, leftbutton, rightbutton, handbrakebutton;
     Ref<Button> enginebutton, cruisebutton, hornbutton, lightsbutton, camerabutton, radiobutton;
     Ref<Button> mapbutton, mapclosebutton, pausebutton, resumebutton;
+    // The job board's five "Take job" buttons and its close button, the result panel's next job.
+    std::vector<Ref<Button>> jobbuttons;
+    Ref<Button> boardclosebutton, nextbutton;
 
     // A trigger or stick pulled further than this holds its control.
     static constexpr float kPressed = 0.05f;

@@ -67,6 +67,7 @@ Camera& map_camera(SceneObject& o, ViewportRect where, float depth) {
     c.clearFlags = CameraClear::SolidColor;
     c.clearColor = kCabMap;
     c.viewport = where;
+    c.maxLinePixels = 5;  // the route line stays a line at the map's scale
     return c;
 }
 
@@ -440,7 +441,8 @@ GameplayBusKit build_gameplay_buskit(GameplayWorld& world, GamePlayUi& ui, Gamep
     hornbutton.onUp.push_back({Ref<Component>(press), "release"});
     out.hornbutton = hornbutton;
 
-    Button& lights = ui::button(drive, "LightsButton", "LIGHTS", "br", 30, 318, 130, 50, Color::white(), 22);
+    // Above the cruise button, clear of the map on the right.
+    Button& lights = ui::button(drive, "LightsButton", "LIGHTS", "bl", 30, 276, 130, 50, Color::white(), 22);
     lights.object().find_child("Text")->get_component<Text>()->color = kInk;
     auto& lamp = lights.object().add_component<LightsButton>();
     lamp.image = lights.get_component<Image>();

@@ -22,6 +22,9 @@ Ref<DeviceControls> build_device_controls(GamePlayUi& ui, GameplayMissions& miss
     d.mapclosebutton = ui.bigmapclose;
     d.pausebutton = ui.pausebutton;
     d.resumebutton = ui.resumebutton;
+    d.jobbuttons = ui.jobbuttons;
+    d.boardclosebutton = ui.missionclose;
+    d.nextbutton = ui.nextbutton;
     return d;
 }
 

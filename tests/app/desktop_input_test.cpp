@@ -92,8 +92,16 @@ TEST(DesktopInputChild, DISABLED_Play) {
             for (const ControlBinding& b : control_bindings())
                 EXPECT_FALSE(d->buttons(b.control).empty()) << b.control;
         }),
-        // The board opens at the start; the job is not needed to drive.
-        act([] { engine().find<MenuCanvas>()->newmissionclose(); }),
+        // The board opens at the start; Esc closes it (no job is needed to drive).
+        act([] {
+            EXPECT_TRUE(shown("missioncanvas"));
+            tap(SDLK_ESCAPE);
+        }),
+        wait_frames(3),
+        act([] {
+            EXPECT_FALSE(shown("missioncanvas"));
+            EXPECT_TRUE(shown("drivecanvas"));
+        }),
         wait_frames(80),  // the driving panel takes no input in its first second
 
         // E is the engine key.

@@ -62,6 +62,10 @@ protected:
         click("resume", d().resumebutton).object().set_active(false);
         click("map", d().mapbutton);
         click("mapclose", d().mapclosebutton).object().set_active(false);
+        for (int k = 0; k < 5; ++k) {
+            d().jobbuttons.emplace_back();
+            click("job", d().jobbuttons.back()).object().set_active(false);
+        }
     }
     ~Panel() override { vehicle_kit_settings() = VehicleKitSettings{}; }
     DeviceControls& d() {
@@ -170,11 +174,24 @@ TEST_F(Panel, PressedKeysAndPadButtonsClickOnceAndPairsTakeTurns) {
     in.key_up(Key::Escape);
     d().resumebutton->object().set_active(false);
 
+    // The board's keys take its jobs while it shows; its pad buttons are the driving ones.
+    d().jobbuttons[2]->bind(*probe, "up");
+    in.key_down(Key::Num3);
+    frame();
+    EXPECT_EQ(probe->ups, 0) << "the board is hidden";
+    in.key_up(Key::Num3);
+    d().jobbuttons[2]->object().set_active(true);
+    in.pad_down(PadButton::X);
+    frame();
+    EXPECT_EQ(probe->ups, 1);
+    EXPECT_EQ(probe->clicks, 6) << "the engine button took X as well";
+    in.pad_up(PadButton::X);
+
     // A click the UI does not take does nothing.
     for (EventSystem* e : engine.find_all<EventSystem>()) e->object().set_active(false);
     in.pad_down(PadButton::Back);
     frame();
-    EXPECT_EQ(probe->clicks, 4);
+    EXPECT_EQ(probe->clicks, 6);
 }
 
 TEST_F(Panel, SteeringKeysHoldTheSteeringInEveryMode) {
