@@ -1,6 +1,7 @@
 #include "hud/device_controls.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace citybus {
 
@@ -25,12 +26,15 @@ const std::vector<ControlBinding>& control_bindings() {
         {"pause", "Pause and resume (closes the big map and the job board)", {K::Escape}, {P::Start}},
         // The job board and the result panel show while the driving panel is hidden, so their keys
         // and pad buttons may be the driving ones.
-        {"job1", "Take job 1 (job board)", {K::Num1}, {P::A}},
-        {"job2", "Take job 2 (job board)", {K::Num2}, {P::B}},
-        {"job3", "Take job 3 (job board)", {K::Num3}, {P::X}},
-        {"job4", "Take job 4 (job board)", {K::Num4}, {P::Y}},
-        {"job5", "Take job 5 (job board)", {K::Num5}, {P::RightShoulder}},
-        {"next", "Next job (result panel)", {K::Enter}, {P::A}},
+        {"job1", "Take job 1 (job board)", {K::Num1}, {P::A}, "", 1, false, "board"},
+        {"job2", "Take job 2 (job board)", {K::Num2}, {P::B}, "", 1, false, "board"},
+        {"job3", "Take job 3 (job board)", {K::Num3}, {P::X}, "", 1, false, "board"},
+        {"job4", "Take job 4 (job board)", {K::Num4}, {P::Y}, "", 1, false, "board"},
+        {"job5", "Take job 5 (job board)", {K::Num5}, {P::RightShoulder}, "", 1, false, "board"},
+        {"next", "Next job (result panel)", {K::Enter}, {P::A}, "", 1, false, "result"},
+        {"play", "Play the level in view (garage)", {K::Enter}, {P::A, P::Start}, "", 1, false, "garage"},
+        {"levelleft", "Level list to the left (garage)", {K::Left, K::A}, {P::DpadLeft}, "", 1, false, "garage"},
+        {"levelright", "Level list to the right (garage)", {K::Right, K::D}, {P::DpadRight}, "", 1, false, "garage"},
     };
     return table;
 }
@@ -80,7 +84,9 @@ void DeviceControls::describe(Describe<DeviceControls>& d) {
         .field("resumebutton", &DeviceControls::resumebutton)
         .field("jobbuttons", &DeviceControls::jobbuttons)
         .field("boardclosebutton", &DeviceControls::boardclosebutton)
-        .field("nextbutton", &DeviceControls::nextbutton);
+        .field("nextbutton", &DeviceControls::nextbutton)
+        .field("levelbuttons", &DeviceControls::levelbuttons)
+        .field("levelscroll", &DeviceControls::levelscroll);
 }
 
 std::vector<Button*> DeviceControls::buttons(std::string_view c) const {
@@ -101,6 +107,10 @@ std::vector<Button*> DeviceControls::buttons(std::string_view c) const {
     // else can be pressed.
     if (c == "pause") refs = {&pausebutton, &resumebutton, &mapclosebutton, &boardclosebutton};
     if (c == "next") refs = {&nextbutton};
+    if (c == "play") {
+        const int k = level_in_view();
+        if (k >= 0) refs = {&levelbuttons[static_cast<size_t>(k)]};
+    }
     if (c.size() == 4 && c.substr(0, 3) == "job" && c[3] >= '1' && c[3] <= '5') {
         const size_t k = static_cast<size_t>(c[3] - '1');
         if (k < jobbuttons.size()) refs = {&jobbuttons[k]};
@@ -109,6 +119,29 @@ std::vector<Button*> DeviceControls::buttons(std::string_view c) const {
     for (const Ref<Button>* r : refs)
         if (Button* b = r->get()) out.push_back(b);
     return out;
+}
+
+// The card the swipe list shows in the middle, as the list itself picks it; -1 with no list.
+int DeviceControls::level_in_view() const {
+    const Scrollbar* bar = levelscroll.get();
+    const int n = static_cast<int>(levelbuttons.size());
+    if (!bar || n == 0) return -1;
+    return std::clamp(static_cast<int>(std::lround(bar->value * static_cast<float>(n - 1))), 0, n - 1);
+}
+
+void DeviceControls::click(const ControlBinding& b) {
+    const std::string_view c = b.control;
+    if (c == "levelleft" || c == "levelright") {
+        // The list moves one card, as a finger's swipe would.
+        Scrollbar* bar = levelscroll.get();
+        const size_t n = levelbuttons.size();
+        if (!bar || n < 2 || !bar->live() || !bar->interactable || !EventSystem::input_enabled()) return;
+        const float step = 1.0f / static_cast<float>(n - 1);
+        bar->set_value(std::clamp(bar->value + (c == "levelleft" ? -step : step), 0.0f, 1.0f));
+        return;
+    }
+    for (Button* button : buttons(c))
+        if (button->click()) return;
 }
 
 PedalInput* DeviceControls::pedal(std::string_view control) const {
@@ -178,8 +211,7 @@ void DeviceControls::Update() {
                 }
             }
         } else if (tapped || (on && !h.was_on)) {
-            for (Button* button : buttons(b.control))
-                if (button->click()) break;
+            click(b);
         }
         h.was_on = on;
     }

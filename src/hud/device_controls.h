@@ -27,6 +27,9 @@ struct ControlBinding {
     const char* axis = "";  // a gamepad axis that holds it too: "Throttle", "Brake" or "Steer"
     float axis_sign = 1;    // the stick's left is -1
     bool held = false;      // a pedal or steering control, down while held; else clicked per press
+    // Where its button shows: "driving" (the driving panel), "board", "result" or "garage". Rows of
+    // different places may share a key, since their buttons never show together.
+    const char* place = "driving";
 };
 
 const std::vector<ControlBinding>& control_bindings();
@@ -48,6 +51,9 @@ public:
     // The job board's five "Take job" buttons and its close button, the result panel's next job.
     std::vector<Ref<Button>> jobbuttons;
     Ref<Button> boardclosebutton, nextbutton;
+    // The garage's level cards and the scroll bar of their swipe list: the card in view plays.
+    std::vector<Ref<Button>> levelbuttons;
+    Ref<Scrollbar> levelscroll;
 
     // A trigger or stick pulled further than this holds its control.
     static constexpr float kPressed = 0.05f;
@@ -67,6 +73,8 @@ private:
         Ref<PedalInput> direct;     // or, for steering whose buttons the mode hides, on the control
     };
     void press(const ControlBinding& b, Held& h);
+    void click(const ControlBinding& b);
+    int level_in_view() const;
     void release(Held& h);
     PedalInput* pedal(std::string_view control) const;
     std::vector<Held> m_held;

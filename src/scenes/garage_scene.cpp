@@ -4,6 +4,7 @@
 #include "scenes/garage_promotion.h"
 #include "scenes/garage_showroom.h"
 #include "scenes/garage_social.h"
+#include "hud/device_controls.h"
 #include "scenes/garage_ui.h"
 #include "scenes/scenes.h"
 
@@ -34,7 +35,11 @@ BuildSteps build_garage_scene() {
     menu.gamemusic = room.gamemusic;
     co_yield 0.7f;
 
-    build_garage_ui(menu, room);
+    GarageUi ui = build_garage_ui(menu, room);
+    // Keys and gamepads pick and play a level.
+    auto& keys = engine().create_object("DeviceControls").add_component<DeviceControls>();
+    keys.levelbuttons = menu.levels;
+    keys.levelscroll = ui.levelscroll;
     build_garage_camera(*room.vehicle_camera);
     build_garage_social();
     build_garage_promotion();

@@ -194,6 +194,34 @@ TEST_F(Panel, PressedKeysAndPadButtonsClickOnceAndPairsTakeTurns) {
     EXPECT_EQ(probe->clicks, 6);
 }
 
+TEST_F(Panel, InTheGarageTheArrowsMoveTheLevelListAndEnterPlaysTheLevelInView) {
+    SceneObject& list = ui::canvas("levels");
+    Scrollbar& bar = ui::rect(list, "LevelScroll", "b", 0, 0, 100, 10).add_component<Scrollbar>();
+    d().levelscroll = bar;
+    std::vector<PanelProbe*> cards;
+    for (int k = 0; k < 3; ++k) {
+        Button& b = ui::button(list, "Level" + std::to_string(k + 1), "", "c", 0, 0, 10, 10);
+        cards.push_back(&b.object().add_component<PanelProbe>());
+        b.bind(*cards.back(), "click");
+        d().levelbuttons.emplace_back(b);
+    }
+    Input& in = input();
+    auto tap = [&](Key k) {
+        in.key_down(k);
+        in.key_up(k);
+        frame();
+    };
+    tap(Key::Right);
+    EXPECT_FLOAT_EQ(bar.value, 0.5f);
+    tap(Key::Right);
+    tap(Key::Right);
+    EXPECT_FLOAT_EQ(bar.value, 1) << "the list ends at its last card";
+    tap(Key::A);
+    tap(Key::Enter);
+    EXPECT_EQ(cards[1]->clicks, 1);
+    EXPECT_EQ(cards[0]->clicks + cards[2]->clicks, 0);
+}
+
 TEST_F(Panel, SteeringKeysHoldTheSteeringInEveryMode) {
     for (int mode : {0, 1, 2}) {
         controls->SetMobileController(mode);
@@ -236,12 +264,13 @@ TEST(ControlBindings, TheReadmeListsEveryBindingAsTheGameHasIt) {
         EXPECT_EQ(rows[i][1], key_text(table[i])) << table[i].what;
         EXPECT_EQ(rows[i][2], pad_text(table[i])) << table[i].what;
     }
-    // No key works two controls.
-    std::vector<Key> seen;
+    // No key works two controls that show at once.
+    std::vector<std::pair<std::string, Key>> seen;
     for (const ControlBinding& b : table)
         for (Key k : b.keys) {
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), k), 0) << Input::key_name(k);
-            seen.push_back(k);
+            const std::pair<std::string, Key> at{b.place, k};
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), at), 0) << Input::key_name(k) << " on " << b.place;
+            seen.push_back(at);
         }
 }
 
