@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/desktop/desktop_app.h"
@@ -85,12 +86,13 @@ TEST(DesktopInputChild, DISABLED_Play) {
     SDL_Joystick* pad = nullptr;
     std::vector<Step> steps = {
         wait_frames(90),
-        // Every control of the bindings has its button in the scene.
+        // Every control of the driving scene's bindings has its button there.
         act([] {
             auto* d = engine().find<DeviceControls>();
             ASSERT_TRUE(d);
             for (const ControlBinding& b : control_bindings())
-                EXPECT_FALSE(d->buttons(b.control).empty()) << b.control;
+                if (std::string_view(b.place) != "garage")
+                    EXPECT_FALSE(d->buttons(b.control).empty()) << b.control;
         }),
         // The board opens at the start; Esc closes it (no job is needed to drive).
         act([] {
