@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/autoplay.h"
+#include "app/run_store.h"
 #include "app/script.h"
 #include "platform/audio/clip_names.h"
 #include "platform/engine.h"
@@ -84,10 +85,14 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
     });
     engine.random().seed(options.seed);
     register_game_clips();
-    auto store = std::make_unique<SaveStore>();
-    std::string dir = options.data_dir.empty() ? SaveStore::default_dir() : options.data_dir;
-    store->open(dir + "/" + SaveStore::kFileName);
-    engine.set_save_store(std::move(store));
+    // A run whose progress could not be kept is refused up front rather than found out at the end.
+    RunStore run_store = open_run_store(options.data_dir);
+    if (!run_store.problem.empty()) {
+        out.flush();
+        err << "citybus: nothing could be saved: " << run_store.problem << "\n";
+        return kExitBadUsage;
+    }
+    engine.set_save_store(std::move(run_store.store));
     if (register_scenes) register_scenes(engine.scenes());
 
     std::string first_scene = options.scene.empty() ? kStartupScene : options.scene;

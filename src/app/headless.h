@@ -38,7 +38,8 @@ using SceneRegistration = std::function<void(SceneManager&)>;
 // Exit codes of a run.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;    // a failed expectation or a script command that found nothing
-inline constexpr int kExitBadUsage = 2;  // bad options, an unreadable script or a script syntax error
+// bad options, an unreadable script, a script syntax error, or a data folder that cannot keep the save
+inline constexpr int kExitBadUsage = 2;
 
 // Runs the game headless; gives the process exit code.
 int run_headless(const HeadlessOptions& options, const SceneRegistration& register_scenes, std::ostream& out,

@@ -1,8 +1,11 @@
 #include "platform/save_store.h"
 
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -77,45 +80,144 @@ std::string dated_name(const std::string& path) {
 SaveStore::SaveStore() : m(std::make_unique<Impl>()) {}
 SaveStore::~SaveStore() = default;
 
+namespace {
+
+// What a look at a file found, before anything in it is changed.
+enum class Verdict { Ours, Empty, NotOurs, Damaged, Unreadable };
+
+struct Judgement {
+    Verdict verdict = Verdict::Ours;
+    std::string reason;
+};
+
+// A store of this game holds a table "prefs" (key, kind, ival, sval) keyed by `key`; other tables
+// beside it are left alone. Anything else under the name belongs to someone else.
+Judgement judge(sqlite3* db) {
+    auto failed = [&](Verdict v) {
+        int code = sqlite3_errcode(db) & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) v = Verdict::Damaged;
+        return Judgement{v, sqlite3_errmsg(db)};
+    };
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return failed(Verdict::Unreadable);
+    int rc = sqlite3_step(st);
+    std::string check = rc == SQLITE_ROW ? column_string(st, 0) : std::string();
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return failed(Verdict::Unreadable);
+    if (check != "ok") return {Verdict::Damaged, "integrity check failed"};
+
+    // Object names are not case-sensitive: a "PREFS" would stand in our table's way as well.
+    if (sqlite3_prepare_v2(db, "SELECT type, (SELECT count(*) FROM sqlite_master) FROM sqlite_master"
+                               " WHERE name = 'prefs' COLLATE NOCASE",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return failed(Verdict::Unreadable);
+    rc = sqlite3_step(st);
+    std::string type = rc == SQLITE_ROW ? column_string(st, 0) : std::string();
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE) {
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK)
+            return failed(Verdict::Unreadable);
+        rc = sqlite3_step(st);
+        sqlite3_int64 objects = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        if (objects < 0) return failed(Verdict::Unreadable);
+        if (objects == 0) return {Verdict::Empty, {}};
+        return {Verdict::NotOurs, "it holds other tables and no prefs table"};
+    }
+    if (rc != SQLITE_ROW) return failed(Verdict::Unreadable);
+    if (type != "table") return {Verdict::NotOurs, "its prefs is " + std::string(type == "index" ? "an " : "a ") + type + ", not a table"};
+
+    if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs')", -1, &st, nullptr) != SQLITE_OK)
+        return failed(Verdict::Unreadable);
+    static const char* const kColumns[] = {"key", "kind", "ival", "sval"};
+    std::string columns;
+    bool same_names = true, keyed = true;
+    size_t n = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string name = column_string(st, 0);
+        columns += (n ? ", " : "") + name;
+        if (n >= std::size(kColumns) || sqlite3_stricmp(name.c_str(), kColumns[n]) != 0) same_names = false;
+        if ((sqlite3_column_int(st, 1) != 0) != (n == 0)) keyed = false;
+        ++n;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return failed(Verdict::Unreadable);
+    if (!same_names || n != std::size(kColumns))
+        return {Verdict::NotOurs, "its prefs table has the columns (" + columns + "), not (key, kind, ival, sval)"};
+    if (!keyed) return {Verdict::NotOurs, "its prefs table is not keyed by key"};
+    return {Verdict::Ours, {}};
+}
+
+// Why a path that should be a store file is not one, or empty when it is a file (or nothing yet).
+std::string not_a_file(const std::string& path) {
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st) || fs::is_regular_file(st)) return {};
+    switch (st.type()) {
+        case fs::file_type::directory: return "it is a folder";
+        case fs::file_type::fifo: return "it is a pipe";
+        case fs::file_type::socket: return "it is a socket";
+        case fs::file_type::block:
+        case fs::file_type::character: return "it is a device";
+        default: return "it is not a plain file";
+    }
+}
+
+}  // namespace
+
 bool SaveStore::open(const std::string& path) {
     m->close();
     m->values.clear();
     m_path = path;
+    m_problem.clear();
     std::error_code ec;
-    if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty()) {
+        fs::create_directories(folder, ec);
+        if (ec || !fs::is_directory(folder)) {
+            std::string why = ec ? ec.message() : "it is not a folder";
+            say("SaveStore: cannot create " + path + " (the folder " + folder.string() + " cannot be made: " + why +
+                "); values stay in memory for this run");
+            m_problem = "the data folder " + folder.string() + " cannot be made (" + why + ")";
+            return false;
+        }
+    }
 
-    bool damaged = false;
-    auto try_open = [&](std::string& error) -> bool {
-        if (sqlite3_open_v2(path.c_str(), &m->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            error = m->db ? sqlite3_errmsg(m->db) : "cannot open";
+    // Judged as it is first: nothing in a file is changed (not even its journal mode) until it is ours.
+    auto try_open = [&](Judgement& j) -> bool {
+        j = {};
+        if (std::string why = not_a_file(path); !why.empty()) {
+            j = {Verdict::NotOurs, why};
+            return false;
+        }
+        int rc = sqlite3_open_v2(path.c_str(), &m->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            j = {Verdict::Unreadable, m->db ? sqlite3_errmsg(m->db) : "cannot open"};
+            if (m->db && sqlite3_system_errno(m->db)) j.reason += std::string(": ") + std::strerror(sqlite3_system_errno(m->db));
             return false;
         }
         sqlite3_busy_timeout(m->db, 2000);
-        if (!exec(m->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) return false;
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(m->db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(m->db);
+        j = judge(m->db);
+        if (j.verdict != Verdict::Ours && j.verdict != Verdict::Empty) {
+            if (j.verdict == Verdict::Unreadable && sqlite3_system_errno(m->db))
+                j.reason += std::string(": ") + std::strerror(sqlite3_system_errno(m->db));
             return false;
         }
-        bool ok = sqlite3_step(check) == SQLITE_ROW &&
-                  std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-        sqlite3_finalize(check);
-        if (!ok) {
-            error = "integrity check failed";
-            damaged = true;
+        auto fail = [&](const std::string& error) {
+            j = {Verdict::Unreadable, error};
+            if (sqlite3_system_errno(m->db)) j.reason += std::string(": ") + std::strerror(sqlite3_system_errno(m->db));
             return false;
-        }
+        };
+        std::string error;
+        if (!exec(m->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) return fail(error);
         if (!exec(m->db,
                   "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
                   " ival INTEGER, sval TEXT) WITHOUT ROWID;",
                   error))
-            return false;
+            return fail(error);
         sqlite3_stmt* all = nullptr;
-        if (sqlite3_prepare_v2(m->db, "SELECT key, kind, ival, sval FROM prefs", -1, &all, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(m->db);
-            return false;
-        }
-        int rc;
+        if (sqlite3_prepare_v2(m->db, "SELECT key, kind, ival, sval FROM prefs", -1, &all, nullptr) != SQLITE_OK)
+            return fail(sqlite3_errmsg(m->db));
         while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
             std::string key = column_string(all, 0);
             Entry e;
@@ -128,53 +230,54 @@ bool SaveStore::open(const std::string& path) {
         }
         sqlite3_finalize(all);
         if (rc != SQLITE_DONE) {
-            error = sqlite3_errmsg(m->db);
             m->values.clear();
-            return false;
+            return fail(sqlite3_errmsg(m->db));
         }
         if (sqlite3_prepare_v2(m->db, "INSERT OR REPLACE INTO prefs (key, kind, ival, sval) VALUES (?1, ?2, ?3, ?4)",
-                               -1, &m->put, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(m->db);
-            return false;
-        }
+                               -1, &m->put, nullptr) != SQLITE_OK)
+            return fail(sqlite3_errmsg(m->db));
         return true;
     };
 
-    std::string error;
-    if (try_open(error)) return true;
-    int code = m->db ? (sqlite3_errcode(m->db) & 0xff) : SQLITE_CANTOPEN;
-    damaged = damaged || code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    Judgement j;
+    if (try_open(j)) return true;
     m->close();
     m->values.clear();
 
     // No file yet: the folder itself cannot hold a store.
-    if (!fs::exists(path, ec)) {
-        say("SaveStore: cannot create " + path + " (" + error + "); values stay in memory for this run");
+    if (!fs::exists(fs::symlink_status(path, ec))) {
+        say("SaveStore: cannot create " + path + " (" + j.reason + "); values stay in memory for this run");
+        m_problem = "the save store " + path + " cannot be created (" + j.reason + ")";
         return false;
     }
-    // A store that is busy (another copy of the game) or not readable is left alone.
-    if (!damaged) {
-        say("SaveStore: " + path + " could not be opened (" + error + "); values stay in memory for this run");
+    // A store that is busy or not readable here is left alone: it may be fine elsewhere.
+    if (j.verdict == Verdict::Unreadable) {
+        say("SaveStore: " + path + " could not be opened (" + j.reason + "); values stay in memory for this run");
+        m_problem = "the save store " + path + " cannot be opened (" + j.reason + ")";
         return false;
     }
-    // Keep the bad file for the player's sake; never delete a save.
+    // Kept for the player's sake, damaged or someone else's; a save is never deleted.
+    const std::string what = j.verdict == Verdict::Damaged ? "could not be read" : "is not a save of this game";
     std::string aside = dated_name(path);
     fs::rename(path, aside, ec);
     if (ec) {
-        say("SaveStore: " + path + " could not be read (" + error + ") nor moved aside (" + ec.message() +
+        say("SaveStore: " + path + " " + what + " (" + j.reason + ") nor moved aside (" + ec.message() +
             "); values stay in memory for this run");
+        m_problem = "the save store " + path + " cannot be used (" + j.reason + ") nor moved aside (" +
+                    ec.message() + ")";
         return false;
     }
     for (const char* suffix : {"-wal", "-shm"})
         if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, aside + suffix, ec);
-    say("SaveStore: " + path + " could not be read (" + error + "); moved aside to " + aside +
+    say("SaveStore: " + path + " " + what + " (" + j.reason + "); moved aside to " + aside +
         ", starting a fresh store");
 
-    std::string error2;
-    if (try_open(error2)) return true;
+    Judgement again;
+    if (try_open(again)) return true;
     m->close();
     m->values.clear();
-    say("SaveStore: cannot create " + path + " (" + error2 + "); values stay in memory for this run");
+    say("SaveStore: cannot create " + path + " (" + again.reason + "); values stay in memory for this run");
+    m_problem = "the save store " + path + " cannot be created (" + again.reason + ")";
     return false;
 }
 
@@ -224,9 +327,24 @@ void SaveStore::save_now() {
 }
 
 std::string SaveStore::default_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/citybus";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/citybus";
-    return ".citybus";
+    // Only absolute folders count: a relative one would move with the folder the game starts in.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        if (xdg[0] == '/') return std::string(xdg) + "/citybus";
+        say(std::string("SaveStore: XDG_DATA_HOME (") + xdg + ") is not an absolute path; ignored");
+    }
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/citybus";
+    std::string why = home && *home ? std::string("HOME (") + home + ") is not an absolute path" : "HOME is not set";
+    std::string dir;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+        dir = std::string(pw->pw_dir) + "/.local/share/citybus";
+        say("SaveStore: " + why + "; the store goes in " + dir + ", under the user's home folder");
+    } else {
+        std::error_code ec;
+        dir = (fs::current_path(ec) / ".citybus").string();
+        say("SaveStore: " + why + " and the user has no home folder; the store goes in " + dir);
+    }
+    return dir;
 }
 
 }  // namespace citybus

@@ -1,8 +1,10 @@
 #pragma once
 // The persistent key-value store: 32-bit integers and strings under case-sensitive keys, kept in
 // SQLite (WAL). Reads come from memory; every write is committed before it returns, so a crash loses
-// no write that returned; save_now() forces a durable sync. A file that cannot be opened or is
-// corrupt is moved aside under a dated name (never deleted) and the game goes on with a fresh store.
+// no write that returned; save_now() forces a durable sync. A file is judged before anything in it is
+// changed: one that is damaged or not a store of this game (another table "prefs", a folder under
+// the name) is moved aside under a dated name (never deleted) and the game goes on with a fresh
+// store; one that only cannot be opened here (busy, no access) is left as it is.
 
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ public:
     // only when no file store could be made at all (the store then stays in memory).
     bool open(const std::string& path);
     const std::string& path() const { return m_path; }
+    // Why the store keeps its values in memory only, for the player; empty while it has a file.
+    const std::string& problem() const { return m_problem; }
 
     int get_int(std::string_view key, int fallback = 0) const;
     std::string get_string(std::string_view key, std::string_view fallback = {}) const;
@@ -33,7 +37,8 @@ public:
     bool has_key(std::string_view key) const;
     void save_now();
 
-    // The user's data folder for the game (XDG_DATA_HOME/citybus, else ~/.local/share/citybus).
+    // The user's data folder for the game: XDG_DATA_HOME/citybus, else ~/.local/share/citybus (a relative
+    // XDG_DATA_HOME is ignored; with no HOME, the account's home folder). Any fallback is logged.
     static std::string default_dir();
     static constexpr const char* kFileName = "save.db";
 
@@ -43,6 +48,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
     std::string m_path;
+    std::string m_problem;
 };
 
 }  // namespace citybus

@@ -123,6 +123,23 @@ TEST_F(DesktopGame, TheGarageTheBoardAndTheDrivingPanelShow) {
     EXPECT_LT(driving.count_near(go_green, 0.08, 875, 225, 135, 40), 50);
 }
 
+// The game still plays when its folder cannot keep the save, and says so at the top of the window.
+TEST_F(DesktopGame, AFolderThatCannotKeepTheSaveIsShownOnScreen) {
+    need_x();
+    const Rgb banner_red{0.62, 0.08, 0.06};
+    Picture fine = shot("", 30);
+    ASSERT_TRUE(fine.ok()) << output;
+    EXPECT_LT(fine.count_near(banner_red, 0.08, 340, 0, 600, 70), 200);
+
+    fs::remove_all(m_dir / "data");
+    std::ofstream(m_dir / "data") << "a file where the folder should be";
+    Picture told = shot("", 30);
+    ASSERT_TRUE(told.ok()) << output;
+    EXPECT_GT(told.count_near(banner_red, 0.08, 340, 0, 600, 70), 8000);
+    EXPECT_NE(output.find("SaveStore: cannot create " + (m_dir / "data" / "save.db").string()), std::string::npos)
+        << output;
+}
+
 TEST_F(DesktopGame, WithoutHeadlessTheWindowRunsTheGivenSecondsAndCloses) {
     need_x();
     ASSERT_EQ(game("--seconds 0.5"), 0) << output;

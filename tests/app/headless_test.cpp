@@ -117,5 +117,17 @@ TEST_F(Binary, BadUsageExitsTwo) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
+TEST_F(Binary, AFolderThatCannotKeepTheSaveStopsTheRun) {
+    // A plain file where the data folder should be: nothing the run earns could be kept, even as root.
+    std::ofstream(m_dir / "blocker") << "not a folder";
+    const std::string folder = (m_dir / "blocker" / "data").string();
+    Result r = run("--headless --data-dir '" + folder + "'", "save-int money 5\n");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.err.find("citybus: nothing could be saved: the data folder " + folder + " cannot be made ("),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_all(m_dir / "blocker"), "not a folder");
+}
+
 }  // namespace
 }  // namespace citybus

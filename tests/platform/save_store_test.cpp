@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sqlite3.h>
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <regex>
 
 #include "platform/engine.h"
@@ -201,6 +204,154 @@ TEST_F(SaveStoreTest, ABadFileIsMovedAsideAndAFreshStoreStarts) {
         ASSERT_TRUE(again.open(path));
         EXPECT_EQ(again.get_int("money"), 250);
         EXPECT_EQ(moved_aside().size(), 1u);  // the fresh store opens cleanly
+    }
+}
+
+// Runs SQL on a file with plain SQLite, as another program would have made it.
+void make_database(const fs::path& p, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+TEST_F(SaveStoreTest, WhatIsNotASaveOfTheGameIsMovedAsideUntouched) {
+    struct Case {
+        const char* name;
+        const char* sql;  // null: a folder stands at the store's name
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a prefs table with other columns", "CREATE TABLE prefs (name TEXT, value TEXT); INSERT INTO prefs VALUES ('a', 'b');",
+         "its prefs table has the columns (name, value), not (key, kind, ival, sval)"},
+        {"our columns without the key", "CREATE TABLE prefs (key TEXT, kind INTEGER, ival INTEGER, sval TEXT);",
+         "its prefs table is not keyed by key"},
+        {"a view named prefs", "CREATE TABLE t (x); CREATE VIEW prefs AS SELECT x FROM t;",
+         "its prefs is a view, not a table"},
+        {"an index named PREFS", "CREATE TABLE t (x); CREATE INDEX PREFS ON t (x);", "its prefs is an index, not a table"},
+        {"another program's tables", "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);",
+         "it holds other tables and no prefs table"},
+        {"a folder", nullptr, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        engine.log().clear();
+        std::string before;
+        if (c.sql) {
+            make_database(path, c.sql);
+            before = read_bytes(path);
+            ASSERT_FALSE(before.empty());
+        } else {
+            fs::create_directory(path);
+            write_bytes(fs::path(path) / "inside.txt", "kept");
+        }
+
+        SaveStore store;
+        EXPECT_TRUE(store.open(path));
+        EXPECT_EQ(store.problem(), "");
+        auto aside = moved_aside();
+        ASSERT_EQ(aside.size(), 1u);
+        // As it was: not even switched to a write-ahead log before it was judged.
+        if (c.sql)
+            EXPECT_EQ(read_bytes(aside[0]), before);
+        else
+            EXPECT_EQ(read_bytes(aside[0] / "inside.txt"), "kept");
+        ASSERT_EQ(engine.log().lines().size(), 1u);
+        EXPECT_EQ(engine.log().lines()[0].text, "SaveStore: " + path + " is not a save of this game (" + c.reason +
+                                                    "); moved aside to " + aside[0].string() +
+                                                    ", starting a fresh store");
+
+        store.set_int("money", 75);
+        SaveStore again;
+        ASSERT_TRUE(again.open(path));
+        EXPECT_EQ(again.get_int("money"), 75);
+        EXPECT_EQ(moved_aside().size(), 1u);
+    }
+}
+
+TEST_F(SaveStoreTest, OlderSavesOfOursOpenAsTheyAre) {
+    // Made before the store used a write-ahead log, and with a table of some later use beside it.
+    make_database(path,
+                  "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT)"
+                  " WITHOUT ROWID;"
+                  "INSERT INTO prefs VALUES ('money', 0, 4200, NULL), ('plaka', 1, NULL, '34 OLD 34');"
+                  "CREATE TABLE extra (x); INSERT INTO extra VALUES (1);");
+    SaveStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_TRUE(moved_aside().empty());
+    EXPECT_TRUE(engine.log().lines().empty());
+    EXPECT_EQ(store.get_int("money"), 4200);
+    EXPECT_EQ(store.get_string("plaka"), "34 OLD 34");
+    store.set_int("money", 4300);
+    SaveStore again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.get_int("money"), 4300);
+}
+
+// Sets environment variables for one scope and puts the old values back.
+class Environment {
+public:
+    void set(const char* name, const char* value) {
+        if (!m_old.count(name)) {
+            const char* old = std::getenv(name);
+            m_old[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Environment() {
+        for (auto& [name, value] : m_old) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> m_old;
+};
+
+TEST_F(SaveStoreTest, TheDataFolderFollowsTheXdgRules) {
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_TRUE(pw && pw->pw_dir && pw->pw_dir[0] == '/');
+    const std::string account = std::string(pw->pw_dir) + "/.local/share/citybus";
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string dir;
+        std::string says;  // the one log line, or empty
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/p", "/data/xdg/citybus", ""},
+        {"", "/home/p", "/home/p/.local/share/citybus", ""},
+        {nullptr, "/home/p", "/home/p/.local/share/citybus", ""},
+        {"rel/data", "/home/p", "/home/p/.local/share/citybus",
+         "SaveStore: XDG_DATA_HOME (rel/data) is not an absolute path; ignored"},
+        {nullptr, nullptr, account,
+         "SaveStore: HOME is not set; the store goes in " + account + ", under the user's home folder"},
+        {nullptr, "here", account,
+         "SaveStore: HOME (here) is not an absolute path; the store goes in " + account +
+             ", under the user's home folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+        Environment env;
+        env.set("XDG_DATA_HOME", c.xdg);
+        env.set("HOME", c.home);
+        engine.log().clear();
+        EXPECT_EQ(SaveStore::default_dir(), c.dir);
+        if (c.says.empty()) {
+            EXPECT_TRUE(engine.log().lines().empty());
+        } else {
+            ASSERT_EQ(engine.log().lines().size(), 1u);
+            EXPECT_EQ(engine.log().lines()[0].text, c.says);
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "app/desktop/screenshot.h"
 #include "app/desktop/texture_uploader.h"
 #include "app/desktop/ui_painter.h"
+#include "app/run_store.h"
 #include "platform/browser/url_opener.h"
 #include "platform/engine.h"
 #include "platform/quality.h"
@@ -135,10 +136,9 @@ int run_desktop(const DesktopOptions& options) {
     });
     engine.random().seed(
         options.seed.value_or(static_cast<uint64_t>(Clock::now().time_since_epoch().count())));
-    auto store = std::make_unique<SaveStore>();
-    std::string dir = options.data_dir.empty() ? SaveStore::default_dir() : options.data_dir;
-    store->open(dir + "/" + SaveStore::kFileName);
-    engine.set_save_store(std::move(store));
+    // A folder that cannot keep the save is no reason not to play, but the player is told on screen.
+    RunStore run_store = open_run_store(options.data_dir);
+    engine.set_save_store(std::move(run_store.store));
     if (options.register_scenes)
         options.register_scenes(engine.scenes());
     else
@@ -266,6 +266,8 @@ int run_desktop(const DesktopOptions& options) {
         engine.frame(dt);
         audio.update(static_cast<float>(dt));
         renderer.render(width, height, engine.time().delta_time);
+        const std::string& unsaved = engine.save().problem();
+        ui.set_banner(unsaved.empty() ? std::string() : "Progress is not being saved: " + unsaved);
         ui.new_frame();
         inspector.draw();
         ui.draw(width, height);

@@ -184,6 +184,7 @@ void UiPainter::gather_codepoints() {
     for (InputField* f : engine().find_all<InputField>(true))
         added += collect_codepoints(f->text, m_codepoints);
     added += collect_codepoints(m_edit_text, m_codepoints);
+    added += collect_codepoints(m_banner, m_codepoints);
     if (added) m_fonts_dirty = true;
 }
 
@@ -230,6 +231,8 @@ void UiPainter::draw(int width, int height) {
 
 void UiPainter::paint(ImDrawList& list) {
     m_painted.clear();
+    m_banner_rect = {};
+    if (!m_banner.empty()) paint_banner(*ImGui::GetForegroundDrawList());
     if (!Engine::exists()) return;
     ImGuiIO& io = ImGui::GetIO();
     // ImGui draws in its display's units, which match the window's unless the caller passed pixels.
@@ -404,6 +407,33 @@ void UiPainter::paint_text(ImDrawList& list, std::string_view text, float size_p
         float x = left ? r.x : right ? r.x + r.w - w : r.x + (r.w - w) / 2;
         list.AddText(font, size_px, {x, y}, color, b, e);
         y += line_h;
+    }
+}
+
+void UiPainter::paint_banner(ImDrawList& list) {
+    // A small line at the top while playing; the larger type for a message that stops the game.
+    ImFont* font = m_banner_middle ? m_text_font : m_small_font;
+    if (!font) return;
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float size = font->FontSize, pad = size * 0.5f;
+    const float most = std::max(display.x - 2 * pad - 2 * pad, size);
+    auto advance = [&](uint32_t cp) {
+        return cp <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(cp)) : font->FallbackAdvanceX;
+    };
+    std::vector<std::string_view> lines = wrap_lines(m_banner, most, advance);
+    float widest = 0;
+    for (std::string_view line : lines)
+        widest = std::max(widest, font->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size()).x);
+    const float w = widest + 2 * pad, h = size * static_cast<float>(lines.size()) + 2 * pad;
+    const float x = (display.x - w) / 2, y = m_banner_middle ? (display.y - h) / 2 : pad;
+    m_banner_rect = {x, y, w, h};
+    list.AddRectFilled({x, y}, {x + w, y + h}, to_imgui({0.62f, 0.08f, 0.06f, 0.92f}), pad * 0.6f);
+    float ty = y + pad;
+    for (std::string_view line : lines) {
+        float lw = font->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
+        list.AddText(font, size, {x + (w - lw) / 2, ty}, to_imgui(Color::white()), line.data(),
+                     line.data() + line.size());
+        ty += size;
     }
 }
 

@@ -93,6 +93,16 @@ public:
     using TextureLookup = std::function<void*(const std::string& name)>;
     void set_texture_lookup(TextureLookup lookup) { m_textures = std::move(lookup); }
 
+    // A line of the game's own over everything else (the save store's trouble), at the top of the
+    // window or in its middle; empty: none.
+    void set_banner(std::string text, bool middle = false) {
+        m_banner = std::move(text);
+        m_banner_middle = middle;
+    }
+    const std::string& banner() const { return m_banner; }
+    // Where the last draw() put the banner (ImGui display units); empty when it drew none.
+    const UiRect& banner_rect() const { return m_banner_rect; }
+
     // What the last draw() painted, in order (window pixels): for tests and the inspector.
     struct Painted {
         Ref<SceneObject> object;
@@ -118,6 +128,7 @@ private:
     void gather_codepoints();
     void paint(ImDrawList& list);
     void paint_object(ImDrawList& list, const UiItem& item, Vec2 to_display);
+    void paint_banner(ImDrawList& list);
     void paint_color_picker(ColorPicker& picker, const UiRect& r);
     void paint_text(ImDrawList& list, std::string_view text, float size_px, const std::string& alignment,
                     const UiRect& r, uint32_t color);
@@ -149,6 +160,9 @@ private:
 
     TextureLookup m_textures;
     std::vector<Painted> m_painted;
+    std::string m_banner;
+    bool m_banner_middle = false;
+    UiRect m_banner_rect;
 };
 
 }  // namespace citybus

@@ -121,6 +121,37 @@ protected:
     SceneObject* canvas = nullptr;
 };
 
+TEST_F(Painter, TheBannerLiesOverEverythingAtTheTopOrInTheMiddle) {
+    frame();
+    EXPECT_EQ(painter.banner_rect().w, 0);
+    painter.set_banner("Progress is not being saved: the data folder /x cannot be made (Not a directory)");
+    frame();
+    UiRect top = painter.banner_rect();
+    EXPECT_GT(top.w, 300);
+    EXPECT_LT(top.w, 1280);
+    EXPECT_NEAR(top.x + top.w / 2, 640, 1);
+    EXPECT_GT(top.y, 0);
+    EXPECT_LT(top.y + top.h, 80);
+    // The player's folder can have any name: its letters go into the font.
+    painter.set_banner(std::string("Ā folder named 公交"), true);
+    frame();
+    UiRect middle = painter.banner_rect();
+    EXPECT_NEAR(middle.y + middle.h / 2, 360, 1);
+    frame();
+    EXPECT_TRUE(painter.has_glyph(0x516C));
+    // A long line wraps inside the window.
+    std::string long_line;
+    for (int i = 0; i < 40; ++i) long_line += "folder ";
+    painter.set_banner(long_line);
+    frame(640, 360);
+    frame(640, 360);  // the display takes the window's size at the start of a frame
+    EXPECT_LE(painter.banner_rect().w, 640);
+    EXPECT_GT(painter.banner_rect().h, 2 * top.h - 10);
+    painter.set_banner("");
+    frame();
+    EXPECT_EQ(painter.banner_rect().w, 0);
+}
+
 TEST_F(Painter, EveryElementIsDrawnWhereItsLayoutPutsItScaledToTheWindow) {
     ui::image(*canvas, "Corner", "br", 10, 20, 100, 50, {1, 0, 0, 1}, "circle");
     Image& fuel = ui::image(*canvas, "Fuel", "tl", 0, 0, 200, 20, {0, 1, 0, 1});

@@ -1,0 +1,13 @@
+#include "app/run_store.h"
+
+namespace citybus {
+
+RunStore open_run_store(const std::string& data_dir) {
+    RunStore run;
+    const std::string dir = data_dir.empty() ? SaveStore::default_dir() : data_dir;
+    run.store = std::make_unique<SaveStore>();
+    if (!run.store->open(dir + "/" + SaveStore::kFileName)) run.problem = run.store->problem();
+    return run;
+}
+
+}  // namespace citybus
