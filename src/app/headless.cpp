@@ -89,7 +89,10 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
     RunStore run_store = open_run_store(options.data_dir);
     if (!run_store.problem.empty()) {
         out.flush();
-        err << "citybus: nothing could be saved: " << run_store.problem << "\n";
+        if (run_store.in_use)
+            err << "citybus: " << run_store.problem << "; close it first, this run changes nothing\n";
+        else
+            err << "citybus: nothing could be saved: " << run_store.problem << "\n";
         return kExitBadUsage;
     }
     engine.set_save_store(std::move(run_store.store));

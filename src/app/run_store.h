@@ -5,17 +5,21 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/folder_lock.h"
 #include "platform/save_store.h"
 
 namespace citybus {
 
 struct RunStore {
+    std::unique_ptr<FolderLock> lock;  // held for the whole run
+    // Another copy of the game has the folder: `store` is left unopened and nothing is touched.
+    bool in_use = false;
     std::unique_ptr<SaveStore> store;
     // Why nothing this run does would be saved, for the player; empty when the store has its file.
     std::string problem;
 };
 
-// Opens DIR/save.db; `data_dir` empty means SaveStore::default_dir(). Logs what it finds.
+// Takes the folder DIR, then opens DIR/save.db; `data_dir` empty means SaveStore::default_dir().
 RunStore open_run_store(const std::string& data_dir);
 
 }  // namespace citybus

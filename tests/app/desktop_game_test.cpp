@@ -11,6 +11,7 @@
 #include <string>
 
 #include "desktop_test_support.h"
+#include "platform/files/folder_lock.h"
 
 namespace citybus {
 namespace {
@@ -138,6 +139,24 @@ TEST_F(DesktopGame, AFolderThatCannotKeepTheSaveIsShownOnScreen) {
     EXPECT_GT(told.count_near(banner_red, 0.08, 340, 0, 600, 70), 8000);
     EXPECT_NE(output.find("SaveStore: cannot create " + (m_dir / "data" / "save.db").string()), std::string::npos)
         << output;
+}
+
+TEST_F(DesktopGame, ASecondCopyOnTheSameFolderOnlySaysSo) {
+    need_x();
+    const Rgb banner_red{0.62, 0.08, 0.06};
+    FolderLock first;  // this test stands for the copy that is playing
+    ASSERT_EQ(first.take((m_dir / "data").string()), FolderLock::Result::Taken);
+    fs::path png = m_dir / "in_use.png";
+    EXPECT_EQ(game("--screenshot " + png.string() + " --frames 5"), 2) << output;
+    EXPECT_NE(output.find("is in use by another copy of the game (process " + std::to_string(getpid()) + ")"),
+              std::string::npos)
+        << output;
+    Picture p = Picture::load(png);
+    ASSERT_TRUE(p.ok()) << output;
+    // The message in the middle of the window, and no scene behind it.
+    EXPECT_GT(p.count_near(banner_red, 0.08, 140, 300, 1000, 120), 20000);
+    EXPECT_LT(p.count_near(banner_red, 0.08, 0, 0, 1280, 200), 10);
+    EXPECT_FALSE(fs::exists(m_dir / "data" / "save.db"));
 }
 
 TEST_F(DesktopGame, WithoutHeadlessTheWindowRunsTheGivenSecondsAndCloses) {

@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/files/folder_lock.h"
+#include "platform/save_store.h"
+
 namespace citybus {
 namespace {
 
@@ -115,6 +118,35 @@ TEST_F(Binary, BadUsageExitsTwo) {
     // The bounds themselves are good.
     Result r = run("--headless " + data() + " --fps 1000 --seed 18446744073709551615 --seconds 0");
     EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// Two copies on one folder would each write their own wallet over the other's earnings.
+TEST_F(Binary, ASecondCopyOnTheSameFolderTouchesNothing) {
+    const fs::path folder = m_dir / "data";
+    {
+        SaveStore store;
+        ASSERT_TRUE(store.open((folder / "save.db").string()));
+        store.set_int("money", 100);
+    }
+    const std::string before = read_all(folder / "save.db");
+    FolderLock first;  // this test stands for the copy that is playing
+    ASSERT_EQ(first.take(folder.string()), FolderLock::Result::Taken);
+
+    Result r = run("--headless " + data(), "save-int money 1\n");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.err.find("citybus: the data folder " + folder.string() + " is in use by another copy of the game (process " +
+                         std::to_string(getpid()) + "); close it first, this run changes nothing"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_all(folder / "save.db"), before);
+    for (const char* side : {"save.db-wal", "save.db-shm"}) EXPECT_FALSE(fs::exists(folder / side)) << side;
+
+    first.release();
+    r = run("--headless " + data(), "expect-save-int money 100\nsave-int money 1\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    SaveStore store;
+    ASSERT_TRUE(store.open((folder / "save.db").string()));
+    EXPECT_EQ(store.get_int("money"), 1);
 }
 
 TEST_F(Binary, AFolderThatCannotKeepTheSaveStopsTheRun) {

@@ -35,6 +35,7 @@ namespace {
 
 constexpr double kFixedFrame = 1.0 / 60.0;  // screenshots and benchmarks: repeatable game time
 constexpr int kBenchWarmup = 10;
+constexpr int kFolderInUseExit = 2;
 
 bool parse_count(const char* text, int& out) {
     const char* end = text + std::strlen(text);
@@ -52,6 +53,44 @@ struct Window {
         SDL_Quit();
     }
 };
+
+// Another copy of the game has the data folder: this one only says so, until its window is closed.
+int show_folder_in_use(SDL_Window* window, UiPainter& ui, const DesktopOptions& options, const std::string& why) {
+    const std::string text = "Not started: " + why + ". Close the other copy and start again; this one " +
+                             "changes nothing. (Esc closes this window.)";
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0, exit_code = kFolderInUseExit;
+    for (bool running = true; running;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            ui.handle_event(event);
+            if (event.type == SDL_QUIT) running = false;
+            if (event.type == SDL_KEYDOWN &&
+                (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_RETURN))
+                running = false;
+        }
+        int width = 1, height = 1;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        glViewport(0, 0, width, height);
+        glClearColor(0.08f, 0.09f, 0.11f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ui.set_banner(text, true);
+        ui.new_frame();
+        ui.draw(width, height);
+        ++frames;
+        if (!options.screenshot.empty() && frames >= options.frames) {
+            if (!save_screenshot(options.screenshot, width, height)) exit_code = 1;
+            running = false;
+        }
+        if (options.bench_frames > 0 && frames >= options.bench_frames) running = false;
+        if (options.seconds &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= *options.seconds)
+            running = false;
+        SDL_GL_SwapWindow(window);
+        if (options.screenshot.empty() && options.bench_frames == 0) SDL_Delay(16);
+    }
+    return exit_code;
+}
 
 }  // namespace
 
@@ -136,8 +175,11 @@ int run_desktop(const DesktopOptions& options) {
     });
     engine.random().seed(
         options.seed.value_or(static_cast<uint64_t>(Clock::now().time_since_epoch().count())));
-    // A folder that cannot keep the save is no reason not to play, but the player is told on screen.
+    // A folder that cannot keep the save is no reason not to play, but the player is told on screen;
+    // a folder another copy has is not touched at all.
     RunStore run_store = open_run_store(options.data_dir);
+    if (run_store.in_use)
+        std::fprintf(stderr, "citybus: %s; close it first, this run changes nothing\n", run_store.problem.c_str());
     engine.set_save_store(std::move(run_store.store));
     if (options.register_scenes)
         options.register_scenes(engine.scenes());
@@ -194,6 +236,7 @@ int run_desktop(const DesktopOptions& options) {
     }
     UiPainter ui;
     if (!ui.init(win.window, win.context)) engine.log().write("Desktop: the UI painter cannot start");
+    if (run_store.in_use) return show_folder_in_use(win.window, ui, options, run_store.problem);
     TextureUploader pictures;  // downloaded icons and video frames on raw images
     ui.set_texture_lookup([&](const std::string& name) { return pictures.lookup(name); });
     AudioPlayer audio;

@@ -55,7 +55,8 @@ const char* desktop_flags_help();
 
 // Runs the desktop game until the window closes (or the screenshot or benchmark is done); gives the
 // process exit code: 0, 1 when the window or the renderer cannot start or a script failed, 2 when the
-// first scene is unknown.
+// first scene is unknown or another copy of the game has the data folder (the window then only says
+// so until it is closed).
 int run_desktop(const DesktopOptions& options);
 
 }  // namespace citybus
