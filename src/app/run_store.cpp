@@ -14,6 +14,7 @@ RunStore open_run_store(const std::string& data_dir) {
             return run;
         case FolderLock::Result::NotWritable:
             run.problem = run.lock->why();
+            run.store->stay_in_memory(run.problem);
             return run;
         case FolderLock::Result::Taken:
             break;

@@ -281,6 +281,12 @@ bool SaveStore::open(const std::string& path) {
     return false;
 }
 
+void SaveStore::stay_in_memory(const std::string& why) {
+    m->close();
+    m_problem = why;
+    say("SaveStore: " + why + "; values stay in memory for this run");
+}
+
 int SaveStore::get_int(std::string_view key, int fallback) const {
     auto it = m->values.find(key);
     return it != m->values.end() && it->second.is_int ? it->second.i : fallback;

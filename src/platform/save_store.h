@@ -29,6 +29,8 @@ public:
     const std::string& path() const { return m_path; }
     // Why the store keeps its values in memory only, for the player; empty while it has a file.
     const std::string& problem() const { return m_problem; }
+    // Leaves the file alone and keeps values in memory for this run, for the reason given (logged).
+    void stay_in_memory(const std::string& why);
 
     int get_int(std::string_view key, int fallback = 0) const;
     std::string get_string(std::string_view key, std::string_view fallback = {}) const;

@@ -137,7 +137,8 @@ TEST_F(DesktopGame, AFolderThatCannotKeepTheSaveIsShownOnScreen) {
     Picture told = shot("", 30);
     ASSERT_TRUE(told.ok()) << output;
     EXPECT_GT(told.count_near(banner_red, 0.08, 340, 0, 600, 70), 8000);
-    EXPECT_NE(output.find("SaveStore: cannot create " + (m_dir / "data" / "save.db").string()), std::string::npos)
+    EXPECT_NE(output.find("SaveStore: the data folder " + (m_dir / "data").string() + " cannot be made ("),
+              std::string::npos)
         << output;
 }
 
