@@ -16,6 +16,7 @@
 #include "app/desktop/desktop_app.h"
 #include "bus/cruisecontrol.h"
 #include "bus/fuelui.h"
+#include "bus/reterdar_sound.h"
 #include "desktop_test_support.h"
 #include "hud/device_controls.h"
 #include "hud/menu_canvas.h"
@@ -121,6 +122,11 @@ TEST(DesktopInputChild, DISABLED_Play) {
             EXPECT_FLOAT_EQ(engine().find<fuelui>()->fuelrunning, fuelui::kBurnGas);
         }),
         until("W drives the bus past 30 km/h", [] { return bus()->speed > 30; }, 900),
+        act([] {
+            auto* noise = bus()->get_component<ReterdarSound>();
+            ASSERT_TRUE(noise && noise->reterdarsound);
+            EXPECT_FLOAT_EQ(noise->reterdarsound->volume, 0) << "no retarder while the gas is held";
+        }),
 
         // Cruise control (Q) holds the pedal after W is let go; the brake (S) ends it.
         act([] { tap(SDLK_q); }),
@@ -245,8 +251,7 @@ TEST(DesktopInputChild, DISABLED_Play) {
             return ::testing::Test::HasFailure() ? 1 : 0;
         };
     };
-    EXPECT_EQ(run_desktop(options), 0);
-    if (pad) SDL_JoystickClose(pad);
+    EXPECT_EQ(run_desktop(options), 0);  // its SDL_Quit closes the pad too
 }
 
 TEST(DesktopInput, KeysAndAGamepadWorkTheDrivingPanelsControlsAndTheBigMapShows) {
