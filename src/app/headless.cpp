@@ -104,6 +104,18 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
         err << "citybus: --scene " << options.scene << ": no scene of that name\n";
         return kExitBadUsage;
     }
+    // A run that ends with values the disk did not take has lost progress: it does not end well.
+    auto ending = [&](int code) {
+        SaveStore& save = engine.save();
+        if (save.unsaved_count()) save.write_unsaved();
+        out.flush();
+        if (size_t n = save.unsaved_count()) {
+            err << "citybus: " << n << (n == 1 ? " value was" : " values were") << " not saved: " << save.problem()
+                << "\n";
+            if (code == kExitOk) code = kExitNotSaved;
+        }
+        return code;
+    };
     // A build without the startup scene runs on in an empty world; the scene manager logs the miss.
     auto load_first_scene = [&] { engine.scenes().load_now(first_scene); };
     const double dt = 1.0 / options.fps;
@@ -118,12 +130,11 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
             if (s == Autoplay::Status::Failed) {
                 out.flush();
                 err << play.failure() << "\n";
-                return kExitFailed;
+                return ending(kExitFailed);
             }
             engine.frame(dt);
         }
-        out.flush();
-        return kExitOk;
+        return ending(kExitOk);
     }
 
     if (script) {
@@ -134,7 +145,7 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
             if (s == ScriptStatus::Failed) {
                 out.flush();
                 err << runner.failure() << "\n";
-                return kExitFailed;
+                return ending(kExitFailed);
             }
             engine.frame(dt);
         }
@@ -151,12 +162,11 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
             out.flush();
             err << "citybus: --seconds: game time stood still for " << GameTimeWait::kStallSeconds
                 << " s of real time (Time.timeScale is 0)\n";
-            return kExitFailed;
+            return ending(kExitFailed);
         }
         engine.frame(dt);
     }
-    out.flush();
-    return kExitOk;
+    return ending(kExitOk);
 }
 
 }  // namespace citybus

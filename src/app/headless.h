@@ -40,6 +40,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;    // a failed expectation or a script command that found nothing
 // bad options, an unreadable script, a script syntax error, or a data folder that cannot keep the save
 inline constexpr int kExitBadUsage = 2;
+inline constexpr int kExitNotSaved = 3;  // the run ended with values the disk would not take
 
 // Runs the game headless; gives the process exit code.
 int run_headless(const HeadlessOptions& options, const SceneRegistration& register_scenes, std::ostream& out,

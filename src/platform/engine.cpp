@@ -442,6 +442,8 @@ void Engine::frame(double unscaled_dt) {
     flush_destroys();
     m_scenes->tick();
     flush_destroys();
+    // Values a failing disk kept back are tried again every frame until it takes them.
+    if (m_save->unsaved_count()) m_save->write_unsaved();
     ++t.frame_count;
 }
 

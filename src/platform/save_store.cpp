@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "platform/engine.h"
@@ -33,6 +34,10 @@ struct SaveStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* put = nullptr;
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> values;
+    // Written by the game but not yet in the file (a full disk, an I/O error): written again on the
+    // next write, frame or save, in key order so that runs repeat.
+    std::set<std::string, std::less<>> unsaved;
+    std::string write_error;  // the last failed write's error while `unsaved` is not empty
 
     ~Impl() { close(); }
     void close() {
@@ -78,7 +83,10 @@ std::string dated_name(const std::string& path) {
 }  // namespace
 
 SaveStore::SaveStore() : m(std::make_unique<Impl>()) {}
-SaveStore::~SaveStore() = default;
+SaveStore::~SaveStore() {
+    // A last try for what a full disk kept back.
+    if (m->db) write_unsaved();
+}
 
 namespace {
 
@@ -168,6 +176,8 @@ std::string not_a_file(const std::string& path) {
 bool SaveStore::open(const std::string& path) {
     m->close();
     m->values.clear();
+    m->unsaved.clear();
+    m->write_error.clear();
     m_path = path;
     m_problem.clear();
     std::error_code ec;
@@ -303,30 +313,77 @@ void SaveStore::set_int(std::string_view key, int value) {
     auto it = m->values.find(key);
     if (it == m->values.end()) it = m->values.emplace(std::string(key), Entry{}).first;
     it->second = Entry{true, value, {}};
-    if (!m->put) return;
-    sqlite3_bind_text(m->put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(m->put, 2, 0);
-    sqlite3_bind_int(m->put, 3, value);
-    sqlite3_bind_null(m->put, 4);
-    if (sqlite3_step(m->put) != SQLITE_DONE) say(std::string("SaveStore: write failed: ") + sqlite3_errmsg(m->db));
-    sqlite3_reset(m->put);
+    m->unsaved.emplace(key);
+    write_unsaved();
 }
 
 void SaveStore::set_string(std::string_view key, std::string_view value) {
     auto it = m->values.find(key);
     if (it == m->values.end()) it = m->values.emplace(std::string(key), Entry{}).first;
     it->second = Entry{false, 0, std::string(value)};
-    if (!m->put) return;
-    sqlite3_bind_text(m->put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(m->put, 2, 1);
-    sqlite3_bind_null(m->put, 3);
-    sqlite3_bind_text(m->put, 4, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(m->put) != SQLITE_DONE) say(std::string("SaveStore: write failed: ") + sqlite3_errmsg(m->db));
-    sqlite3_reset(m->put);
+    m->unsaved.emplace(key);
+    write_unsaved();
+}
+
+size_t SaveStore::unsaved_count() const { return m->unsaved.size(); }
+
+bool SaveStore::write_unsaved() {
+    if (m->unsaved.empty()) return true;
+    if (!m->put) return false;
+    sqlite3* db = m->db;
+    auto put = [&](const std::string& key) {
+        const Entry& e = m->values.at(key);
+        sqlite3_bind_text(m->put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(m->put, 2, e.is_int ? 0 : 1);
+        if (e.is_int) {
+            sqlite3_bind_int(m->put, 3, e.i);
+            sqlite3_bind_null(m->put, 4);
+        } else {
+            sqlite3_bind_null(m->put, 3);
+            sqlite3_bind_text(m->put, 4, e.s.data(), static_cast<int>(e.s.size()), SQLITE_TRANSIENT);
+        }
+        bool ok = sqlite3_step(m->put) == SQLITE_DONE;
+        sqlite3_reset(m->put);
+        return ok;
+    };
+    // One value commits by itself; several that were kept back go in one transaction.
+    std::string error;
+    bool ok;
+    if (m->unsaved.size() == 1) {
+        ok = put(*m->unsaved.begin());
+        if (!ok) error = sqlite3_errmsg(db);
+    } else {
+        ok = exec(db, "BEGIN IMMEDIATE;", error);
+        for (auto it = m->unsaved.begin(); ok && it != m->unsaved.end(); ++it) {
+            ok = put(*it);
+            if (!ok) error = sqlite3_errmsg(db);
+        }
+        if (ok) ok = exec(db, "COMMIT;", error);
+    }
+    if (!ok) {
+        if (!sqlite3_get_autocommit(db)) {
+            std::string ignored;
+            exec(db, "ROLLBACK;", ignored);
+        }
+        if (m->write_error.empty())
+            say("SaveStore: write failed: " + error + "; " + std::to_string(m->unsaved.size()) +
+                (m->unsaved.size() == 1 ? " value is" : " values are") + " kept and written again");
+        m->write_error = error;
+        m_problem = "writing to " + m_path + " fails (" + error + ")";
+        return false;
+    }
+    if (!m->write_error.empty()) {
+        say("SaveStore: the values kept back are written now (" + std::to_string(m->unsaved.size()) + ")");
+        m->write_error.clear();
+        m_problem.clear();
+    }
+    m->unsaved.clear();
+    return true;
 }
 
 void SaveStore::save_now() {
     if (!m->db) return;
+    write_unsaved();
     std::string error;
     // A full checkpoint copies the log into the file and syncs it.
     if (!exec(m->db, "PRAGMA wal_checkpoint(FULL);", error)) say("SaveStore: save failed: " + error);

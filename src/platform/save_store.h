@@ -27,7 +27,7 @@ public:
     // only when no file store could be made at all (the store then stays in memory).
     bool open(const std::string& path);
     const std::string& path() const { return m_path; }
-    // Why the store keeps its values in memory only, for the player; empty while it has a file.
+    // Why values are not being saved (no file, or writes that fail), for the player; empty when they are.
     const std::string& problem() const { return m_problem; }
     // Leaves the file alone and keeps values in memory for this run, for the reason given (logged).
     void stay_in_memory(const std::string& why);
@@ -37,7 +37,14 @@ public:
     void set_int(std::string_view key, int value);
     void set_string(std::string_view key, std::string_view value);
     bool has_key(std::string_view key) const;
+    // Writes what is kept back, then forces the file to disk.
     void save_now();
+
+    // A write the disk refused (full, an I/O error) keeps its value in memory, problem() says why,
+    // and it is written again with the next write, frame (write_unsaved) or save_now().
+    size_t unsaved_count() const;
+    // True when nothing is kept back any more.
+    bool write_unsaved();
 
     // The user's data folder for the game: XDG_DATA_HOME/citybus, else ~/.local/share/citybus (a relative
     // XDG_DATA_HOME is ignored; with no HOME, the account's home folder). Any fallback is logged.

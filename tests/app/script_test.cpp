@@ -7,8 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "../platform/faulty_disk.h"
 #include "../platform/test_components.h"
 #include "app/headless.h"
+#include "platform/save_store.h"
 #include "platform/scene_manager.h"
 #include "platform/ui/ui.h"
 #include "scenes/scene_names.h"
@@ -589,6 +591,35 @@ TEST_F(ScriptRun, ScrambledScriptsNeverCrash) {
     }
     // The pieces reach past the parser into the running game.
     EXPECT_GT(outcomes[kExitFailed], 50);
+}
+
+// A run that ends while the disk refuses its writes has lost progress, and says so.
+TEST_F(ScriptRun, ARunThatEndsWithUnsavedValuesFails) {
+    {
+        SaveStore store;
+        ASSERT_TRUE(store.open((m_dir / "save.db").string()));
+        store.set_int("money", 7);
+    }
+    FaultyDisk disk;
+    disk.fail_writes(SQLITE_FULL);
+    RunResult r = run("save-int money 9\nwait 0.5\nexpect-save-int money 9\n");
+    EXPECT_EQ(r.code, kExitNotSaved) << r.err;
+    EXPECT_EQ(r.err, "citybus: 1 value was not saved: writing to " + (m_dir / "save.db").string() +
+                         " fails (database or disk is full)\n");
+    EXPECT_TRUE(contains(r.out, "SaveStore: write failed: database or disk is full; 1 value is kept")) << r.out;
+
+    // A failed expectation keeps its own exit code, and still says what was lost.
+    r = run("save-int money 9\nexpect-save-int money 8\n");
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_TRUE(contains(r.err, "citybus: 1 value was not saved: ")) << r.err;
+
+    // Once the disk takes writes again, the same run ends well and the value is there.
+    disk.heal();
+    r = run("save-int money 9\n");
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    SaveStore store;
+    ASSERT_TRUE(store.open((m_dir / "save.db").string()));
+    EXPECT_EQ(store.get_int("money"), 9);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <optional>
 #include <regex>
 
+#include "faulty_disk.h"
 #include "platform/engine.h"
 
 namespace citybus::testing {
@@ -452,6 +453,78 @@ TEST_F(SaveStoreTest, StoredNumbersOutside32BitsStopAtTheNearestEnd) {
     SaveStore store;
     ASSERT_TRUE(store.open(path));
     for (const Case& c : cases) EXPECT_EQ(store.get_int(c.key), c.read) << c.key << " stored as " << c.stored;
+}
+
+int lines_with(const Log& log, const std::string& part) {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.text.find(part) != std::string::npos;
+    return n;
+}
+
+TEST_F(SaveStoreTest, WritesTheDiskRefusesAreKeptAndWrittenAgain) {
+    struct Case {
+        const char* name;
+        int error;
+        const char* says;
+        const char* retry;  // what writes them once the disk takes writes again
+    };
+    const Case cases[] = {
+        {"a full disk", SQLITE_FULL, "database or disk is full", "the next write"},
+        {"an I/O error", SQLITE_IOERR_WRITE, "disk I/O error", "the next frame"},
+        {"a full disk", SQLITE_FULL, "database or disk is full", "save now"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", written again by " + c.retry);
+        for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        engine.log().clear();
+        FaultyDisk disk;
+        {
+            auto owned = std::make_unique<SaveStore>();
+            SaveStore& store = *owned;
+            engine.set_save_store(std::move(owned));
+            ASSERT_TRUE(store.open(path));
+            store.set_int("money", 10);
+            ASSERT_EQ(store.unsaved_count(), 0u);
+
+            disk.fail_writes(c.error);
+            store.set_int("money", 20);
+            store.set_string("plaka", "34 FULL 34");
+            EXPECT_EQ(store.get_int("money"), 20);  // the game goes on with what it wrote
+            EXPECT_EQ(store.unsaved_count(), 2u);
+            EXPECT_EQ(store.problem(), "writing to " + path + " fails (" + c.says + ")");
+            // Tried again each frame and by a save, and said once, not every time.
+            for (int i = 0; i < 3; ++i) engine.frame(1.0 / 60);
+            store.save_now();
+            EXPECT_EQ(store.unsaved_count(), 2u);
+            EXPECT_GE(FaultyDisk::refused(), 5);
+            EXPECT_EQ(lines_with(engine.log(), "SaveStore: write failed: "), 1);
+            EXPECT_EQ(lines_with(engine.log(), "SaveStore: write failed: " + std::string(c.says) +
+                                                   "; 1 value is kept and written again"),
+                      1);
+            {
+                SaveStore on_disk;
+                ASSERT_TRUE(on_disk.open(path));
+                EXPECT_EQ(on_disk.get_int("money"), 10);
+                EXPECT_FALSE(on_disk.has_key("plaka"));
+            }
+
+            disk.heal();
+            if (std::string(c.retry) == "the next write")
+                store.set_int("level2ok", 1);
+            else if (std::string(c.retry) == "the next frame")
+                engine.frame(1.0 / 60);
+            else
+                store.save_now();
+            EXPECT_EQ(store.unsaved_count(), 0u);
+            EXPECT_EQ(store.problem(), "");
+            EXPECT_EQ(lines_with(engine.log(), "SaveStore: the values kept back are written now"), 1);
+            engine.set_save_store(std::make_unique<SaveStore>());
+        }
+        SaveStore again;
+        ASSERT_TRUE(again.open(path));
+        EXPECT_EQ(again.get_int("money"), 20);
+        EXPECT_EQ(again.get_string("plaka"), "34 FULL 34");
+    }
 }
 
 TEST_F(SaveStoreTest, SaveNowPutsEveryValueIntoTheMainFile) {

@@ -352,6 +352,9 @@ int run_desktop(const DesktopOptions& options) {
     pictures.shutdown();
     audio.shutdown();
     renderer.shutdown();
+    SaveStore& save = engine.save();
+    if (save.unsaved_count() && !save.write_unsaved() && !save.path().empty())
+        std::fprintf(stderr, "citybus: %zu values were not saved: %s\n", save.unsaved_count(), save.problem().c_str());
     return exit_code;
 }
 
