@@ -11,10 +11,9 @@
 namespace citybus {
 
 struct RunStore {
-    std::unique_ptr<FolderLock> lock;  // held for the whole run
     // Another copy of the game has the folder: `store` is left unopened and nothing is touched.
     bool in_use = false;
-    std::unique_ptr<SaveStore> store;
+    std::unique_ptr<SaveStore> store;  // holds the folder's lock until it is closed
     // Why nothing this run does would be saved, for the player; empty when the store has its file.
     std::string problem;
 };

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/engine.h"
+#include "platform/files/folder_lock.h"
 #include "platform/log.h"
 #include "platform/math.h"
 
@@ -290,6 +291,8 @@ bool SaveStore::open(const std::string& path) {
     m_problem = "the save store " + path + " cannot be created (" + again.reason + ")";
     return false;
 }
+
+void SaveStore::hold(std::unique_ptr<FolderLock> lock) { m_lock = std::move(lock); }
 
 void SaveStore::stay_in_memory(const std::string& why) {
     m->close();

@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace citybus {
 
+class FolderLock;
+
 class SaveStore {
 public:
     SaveStore();  // in memory only, until open()
@@ -31,6 +33,9 @@ public:
     const std::string& problem() const { return m_problem; }
     // Leaves the file alone and keeps values in memory for this run, for the reason given (logged).
     void stay_in_memory(const std::string& why);
+    // The data folder's lock, let go only once the file is closed, so that no other copy opens it
+    // while this one still writes.
+    void hold(std::unique_ptr<FolderLock> lock);
 
     int get_int(std::string_view key, int fallback = 0) const;
     std::string get_string(std::string_view key, std::string_view fallback = {}) const;
@@ -55,6 +60,7 @@ private:
     struct Entry;
     struct Hash;
     struct Impl;
+    std::unique_ptr<FolderLock> m_lock;  // before m: goes after the file is closed
     std::unique_ptr<Impl> m;
     std::string m_path;
     std::string m_problem;

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "../web/real_time.h"
+#include "platform/save_store.h"
 
 namespace citybus::testing {
 namespace {
@@ -36,6 +38,22 @@ TEST(FolderLock, OneCopyAtATimeHasTheFolder) {
 
     first.release();
     EXPECT_EQ(second.take(folder), FolderLock::Result::Taken);
+}
+
+TEST(FolderLock, TheStoreLetsGoOnlyOnceItsFileIsClosed) {
+    TempDir dir;
+    const std::string folder = dir.file("data");
+    auto lock = std::make_unique<FolderLock>();
+    ASSERT_EQ(lock->take(folder), FolderLock::Result::Taken);
+    auto store = std::make_unique<SaveStore>();
+    store->hold(std::move(lock));
+    ASSERT_TRUE(store->open(folder + "/save.db"));
+    store->set_int("money", 5);
+
+    FolderLock next;
+    EXPECT_EQ(next.take(folder), FolderLock::Result::InUse);
+    store.reset();
+    EXPECT_EQ(next.take(folder), FolderLock::Result::Taken);
 }
 
 TEST(FolderLock, ACopyThatDiesLetsGoOfTheFolder) {
