@@ -1,6 +1,7 @@
 #include "scenes/gameplay_buskit.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "bus/lightac.h"
@@ -303,6 +304,7 @@ void build_radio(GamePlayUi& ui, GameplayBusKit& out) {
     auto& radio = radio_object->add_component<RadioPlayer>();
     radio.speaker = radio_object->get_component<AudioSource>();
     radio.stations = read_radio_stations(default_radio_stations_path());
+    radio.stationFolder = std::filesystem::path(default_radio_stations_path()).parent_path().string();
     out.radio = radio;
 
     SceneObject& drive = *ui.drivecanvas;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -207,6 +208,7 @@ TEST(RadioPlayer, PlaysAStationFromAFileWhileOn) {
     TempDir dir;
     std::vector<int16_t> tone;
     RadioBench b;
+    b.radio->stationFolder = dir.path.string();
     b.radio->stations = {dir.file("tone.wav", wav_bytes(22050, 1, 3, &tone))};
     b.radio_object->set_active(true);
     EXPECT_TRUE(b.searching->active_self()) << "tuning";
@@ -272,6 +274,7 @@ TEST(RadioPlayer, AStationThatCantPlayIsSaidOncePerStationAndTheRadioStaysSilent
     ::close(probe);
 
     RadioBench b;
+    b.radio->stationFolder = dir.path.string();
     b.radio->stations = {refused, (dir.path / "missing.mp3").string(), server.url("/text"),
                          dir.file("noise.mp3", std::string(4000, 'x'))};
     const char* why[] = {"it can't be reached (Connection refused)", "there is nothing at that address",
@@ -331,6 +334,69 @@ TEST(RadioPlayer, NextStationWhileOnTunesTheNextOne) {
     int rate = 0;
     ASSERT_TRUE(b.until([&] { return !b.take(&rate).empty(); }));
     EXPECT_EQ(rate, 8000);
+}
+
+// Stations are web streams, or files of the station list's own folder: no name, link or stream leads
+// the tuner to any other file of the machine.
+TEST(RadioPlayer, OnlyWebStationsAndFilesOfTheListsFolderAreOpened) {
+    TempDir dir;
+    const std::string sound = wav_bytes(8000, 1, 6);  // longer than the stream holds: it stays on air
+    const fs::path list = dir.path / "list";
+    fs::create_directories(list / "inner");
+    const std::string secret = dir.file("secret.wav", sound);
+    const std::string tone = dir.file("list/tone.wav", sound);
+    fs::create_symlink(secret, list / "out.wav");
+    fs::create_symlink(dir.path, list / "up");
+    fs::create_symlink(tone, list / "inner" / "in.wav");
+    ::mkfifo((list / "pipe.wav").c_str(), 0600);
+    // A playlist whose piece is the file beside the list's folder.
+    LoopbackServer playlist(
+        "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nfile://" + secret + "\n#EXT-X-ENDLIST\n",
+        "application/vnd.apple.mpegurl");
+
+    const std::string outside = "it is a file outside the station list's folder";
+    const std::string scheme = "only http and https stations, and files beside the station list, are played";
+    struct Case {
+        std::string station;
+        std::string why;  // empty: it plays
+    };
+    const std::vector<Case> cases = {
+        {secret, outside},
+        {"../secret.wav", outside},
+        {(list / ".." / "secret.wav").string(), outside},
+        {"out.wav", outside},
+        {"up/secret.wav", outside},
+        {"file://" + tone, scheme},
+        {"concat:" + tone + "|" + tone, scheme},
+        {"pipe:0", scheme},
+        {"pipe.wav", "it is not a sound file"},
+        {list.string(), "it is not a sound file"},
+        {"http://", "it is not a valid http or https address"},
+        {playlist.url("/list.m3u8"), "can't be played"},
+        {"tone.wav", ""},
+        {tone, ""},
+        {"inner/in.wav", ""},
+        {"up/list/tone.wav", ""},
+    };
+    RadioBench b;
+    b.radio->stationFolder = list.string();
+    for (const Case& c : cases) b.radio->stations.push_back(c.station);
+    b.radio_object->set_active(true);
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.station);
+        const std::string said = "Radio: station " + std::to_string(n + 1) + " (" + c.station + ") ";
+        if (c.why.empty()) {
+            ASSERT_TRUE(b.until([&] { return b.radio->onAir; }));
+        } else {
+            ASSERT_TRUE(b.until([&] { return b.log_count(said) == 1; }, 5));
+            EXPECT_EQ(b.log_count(said + "can't be played: " + (c.why == "can't be played" ? "" : c.why)), 1)
+                << b.e.log().lines().back().text;
+            EXPECT_FALSE(b.radio->onAir);
+        }
+        b.radio->nextStation();
+        b.frame();
+    }
 }
 
 TEST(RadioPlayer, WithNoStationsItSaysSoOnce) {

@@ -13,6 +13,7 @@ CITYBUS_COMPONENT(RadioPlayer);
 
 void RadioPlayer::describe(Describe<RadioPlayer>& d) {
     d.field("stations", &RadioPlayer::stations)
+        .field("stationFolder", &RadioPlayer::stationFolder)
         .field("station", &RadioPlayer::station)
         .field("speaker", &RadioPlayer::speaker)
         .field("searching", &RadioPlayer::searching)
@@ -85,7 +86,7 @@ void RadioPlayer::tune() {
         return;
     }
     station = std::clamp(station, 0, static_cast<int>(stations.size()) - 1);
-    m_tuning.current = std::make_unique<RadioTuner>(stations[station], timeout);
+    m_tuning.current = std::make_unique<RadioTuner>(stations[station], stationFolder, timeout);
     AudioStream::attach(stream_clip(), m_tuning.current->stream());
 }
 

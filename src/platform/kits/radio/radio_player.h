@@ -1,6 +1,7 @@
 #pragma once
 // The internet-radio player: plays its station while its object is on. Stations are stream
-// addresses (http or https, or a file); the stream is fetched and decoded on a worker thread
+// addresses: http or https, or a file of `stationFolder` (the station list's own folder; nothing else
+// of the machine is ever opened). The stream is fetched and decoded on a worker thread
 // (RadioTuner) and played through `speaker`, whose volume the game may turn down. A station that
 // can't be played is said once in the log, in plain words, and the radio stays silent; the
 // next-station operation moves on to the next address, round the list.
@@ -19,6 +20,7 @@ class RadioTuner;
 class RadioPlayer : public Behaviour<RadioPlayer> {
 public:
     std::vector<std::string> stations;
+    std::string stationFolder;   // where the station list lies: the one folder files may play from
     int station = 0;             // index into stations of the one on (or to come on)
     Ref<AudioSource> speaker;    // unset: the AudioSource on the player's object
     Ref<SceneObject> searching;  // shown while the radio is on but no station plays

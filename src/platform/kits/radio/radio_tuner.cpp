@@ -1,5 +1,7 @@
 #include "platform/kits/radio/radio_tuner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -11,6 +13,8 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
+
+#include "platform/web/web_request.h"
 
 namespace citybus {
 
@@ -85,15 +89,60 @@ struct Frame {
 
 }  // namespace
 
-RadioTuner::RadioTuner(std::string address, double timeout_seconds, double buffer_seconds)
+RadioSource check_radio_station(const std::string& address, const std::string& folder) {
+    namespace fs = std::filesystem;
+    RadioSource s;
+    auto refuse = [&s](std::string why) {
+        s.error = std::move(why);
+        return s;
+    };
+    if (address.empty()) return refuse("there is nothing at that address");
+    std::string scheme;
+    if (size_t colon = address.find(':'); colon != std::string::npos && colon < address.find('/')) {
+        scheme = address.substr(0, colon);
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+    }
+    if (scheme == "http" || scheme == "https") {
+        if (!is_web_address(address)) return refuse("it is not a valid http or https address");
+        s.ok = s.remote = true;
+        s.location = address;
+        return s;
+    }
+    if (!scheme.empty())
+        return refuse("only http and https stations, and files beside the station list, are played");
+    if (address.find('\0') != std::string::npos) return refuse("it is not a file name");
+    std::error_code ec;
+    if (folder.empty())
+        return refuse("it is a file, and this radio has no station list folder to play files from");
+    const fs::path root = fs::canonical(folder, ec);
+    if (ec) return refuse("the station list's folder can't be read");
+    fs::path path(address);
+    if (path.is_relative()) path = root / path;
+    // The real path: "..", "." and every symbolic link resolved, as far as the path exists.
+    const fs::path real = fs::weakly_canonical(path, ec);
+    if (ec) return refuse("there is nothing at that address");
+    if (std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first != root.end())
+        return refuse("it is a file outside the station list's folder");
+    const fs::file_status status = fs::status(real, ec);
+    if (ec || !fs::exists(status)) return refuse("there is nothing at that address");
+    if (!fs::is_regular_file(status)) return refuse("it is not a sound file");
+    s.ok = true;
+    s.location = "file:" + real.string();  // the file reader and no other, whatever the name holds
+    return s;
+}
+
+RadioTuner::RadioTuner(std::string address, const std::string& folder, double timeout_seconds,
+                       double buffer_seconds)
     : m_address(std::move(address)),
+      m_source(check_radio_station(m_address, folder)),
       m_timeout(timeout_seconds > 0 ? timeout_seconds : 8),
       m_stream(std::make_shared<AudioStream>(buffer_seconds)) {
     quiet_ffmpeg();
-    // A station that is a file on this machine and isn't there fails at once, not whenever the
+    // A station that may not be played, or a file that isn't there, fails at once, not whenever the
     // worker gets to it.
-    if (m_address.find("://") == std::string::npos && !std::filesystem::exists(m_address)) {
-        fail("there is nothing at that address");
+    if (!m_source.ok) {
+        fail(m_source.error);
         m_finished = true;
         return;
     }
@@ -139,7 +188,9 @@ void RadioTuner::run() {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "rw_timeout", std::to_string(static_cast<int64_t>(m_timeout * 1e6)).c_str(), 0);
     av_dict_set(&options, "user_agent", "citybus radio", 0);
-    int err = avformat_open_input(&in.ctx, m_address.c_str(), nullptr, &options);
+    // Nothing a station sends (a redirect, a playlist) can make the tuner open anything else.
+    av_dict_set(&options, "protocol_whitelist", m_source.remote ? "http,https,tcp,tls" : "file", 0);
+    int err = avformat_open_input(&in.ctx, m_source.location.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (err < 0) {
         if (m_stop) return;

@@ -13,13 +13,26 @@
 
 namespace citybus {
 
+// What the tuner opens for a station: an http or https address, or a regular file inside the station
+// list's own folder, named by its real path (so no "../" and no symbolic link leads out of it).
+// Everything else (other protocols, files elsewhere, pipes and devices) is refused with the reason.
+struct RadioSource {
+    bool ok = false;
+    bool remote = false;
+    std::string location;  // what FFmpeg opens
+    std::string error;     // why not, in plain words
+};
+RadioSource check_radio_station(const std::string& address, const std::string& folder);
+
 class RadioTuner {
 public:
     enum class State { Tuning, Playing, Failed, Ended };
 
-    // Starts the worker at once. `timeout_seconds` bounds the wait for the station to answer and
+    // Starts the worker at once. `folder` is the only place a station may be a file of; relative
+    // names are taken from there. `timeout_seconds` bounds the wait for the station to answer and
     // for each read after that.
-    RadioTuner(std::string address, double timeout_seconds, double buffer_seconds = 2);
+    RadioTuner(std::string address, const std::string& folder, double timeout_seconds,
+               double buffer_seconds = 2);
     // Stops the worker and waits for it.
     ~RadioTuner();
     RadioTuner(const RadioTuner&) = delete;
@@ -43,6 +56,7 @@ private:
     void fail(std::string why);
 
     const std::string m_address;
+    RadioSource m_source;
     const double m_timeout;
     std::shared_ptr<AudioStream> m_stream;
     std::atomic<bool> m_stop{false};
