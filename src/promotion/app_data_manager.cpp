@@ -1,6 +1,9 @@
 #include "promotion/app_data_manager.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "platform/web/web_request.h"
 #include "promotion/promotion_text.h"
@@ -70,6 +73,11 @@ Routine AppDataManager::TryLoadAppDataSequentially() {
 
 void AppDataManager::ParseAppData(std::string_view txtContent) {
     using promotion::trim;
+    if (txtContent.size() > kMaxListBytes) {
+        log_line("TXT içeriği çok büyük (" + std::to_string(txtContent.size()) + " bayt, en çok " +
+                 std::to_string(kMaxListBytes) + ").");
+        return;
+    }
     std::vector<std::string_view> lines = promotion::split_lines(txtContent);
     if (lines.size() < 9) {
         log_line("TXT içeriği eksik veya hatalı.");
@@ -80,15 +88,31 @@ void AppDataManager::ParseAppData(std::string_view txtContent) {
         std::erase(out, '\r');
         return out;
     };
-    isBannerVisible = trim(lines[0]) == "1";
-    bannerIconURL = without_cr(trim(lines[1]));
-    bannerDescription = std::string(trim(lines[2]));
-    bannerTargetURL = std::string(trim(lines[3]));
-    isVideoVisible = trim(lines[4]) == "1";
-    videoIconURL = without_cr(trim(lines[5]));
-    videoDescription = std::string(trim(lines[6]));
-    videoURL = std::string(trim(lines[7]));
-    videoTargetURL = std::string(trim(lines[8]));
+    // Whether every value of an entry fits its bound; the first that does not is logged.
+    auto fits = [&](const char* entry, std::initializer_list<std::pair<int, size_t>> values) {
+        for (auto [line, bound] : values) {
+            const size_t length = trim(lines[line - 1]).size();
+            if (length <= bound) continue;
+            log_line("TXT satırı " + std::to_string(line) + " çok uzun (" + std::to_string(length) +
+                     " bayt, en çok " + std::to_string(bound) + "): " + entry + " gösterilmiyor.");
+            return false;
+        }
+        return true;
+    };
+    const bool banner = fits("banner", {{2, kMaxAddressBytes}, {3, kMaxTextBytes}, {4, kMaxAddressBytes}});
+    const bool video = fits(
+        "video", {{6, kMaxAddressBytes}, {7, kMaxTextBytes}, {8, kMaxAddressBytes}, {9, kMaxAddressBytes}});
+    // A refused entry reads as empty lines: hidden, with no values.
+    auto value = [&](bool taken, int line) { return taken ? trim(lines[line - 1]) : std::string_view(); };
+    isBannerVisible = value(banner, 1) == "1";
+    bannerIconURL = without_cr(value(banner, 2));
+    bannerDescription = std::string(value(banner, 3));
+    bannerTargetURL = std::string(value(banner, 4));
+    isVideoVisible = value(video, 5) == "1";
+    videoIconURL = without_cr(value(video, 6));
+    videoDescription = std::string(value(video, 7));
+    videoURL = std::string(value(video, 8));
+    videoTargetURL = std::string(value(video, 9));
     if (lines.size() >= 10)
         if (std::optional<int32_t> n = promotion::parse_int32(lines[9]))
             videoCounterLimit = std::clamp(*n, 1, 99);

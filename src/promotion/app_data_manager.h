@@ -3,6 +3,7 @@
 // video show. One live instance, reachable as AppDataManager::Instance(); it downloads the list file
 // from the first address of txtURLs that answers, parses it once, and survives every scene load.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ public:
     std::string videoTargetURL;
     int videoCounterLimit = 3;
     bool isDataReady = false;
+
+    // Bounds of the list file. It holds nine short values, so a file far beyond that is no list of
+    // ours and is refused whole; within it, an entry (the banner, lines 1 to 4, or the video, lines 5
+    // to 9) with a value over its bound is refused: it stays hidden and its values empty.
+    static constexpr size_t kMaxListBytes = 16 * 1024;  // the whole file: six full addresses and more
+    static constexpr size_t kMaxTextBytes = 500;        // a description, in UTF-8 bytes (a few lines)
+    static constexpr size_t kMaxAddressBytes = 2048;    // an icon, video or store address
 
     // The record of this run, or null before one has woken (or once it is gone).
     static AppDataManager* Instance();

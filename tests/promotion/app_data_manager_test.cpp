@@ -1,5 +1,7 @@
 #include "promotion/app_data_manager.h"
 
+#include <functional>
+
 #include "platform/scene_manager.h"
 #include "promotion_fixture.h"
 
@@ -105,6 +107,100 @@ TEST_F(AppDataManagerTest, EightLinesLeaveTheRecordNotReadyAndUntouched) {
     EXPECT_EQ(r.videoCounterLimit, 3);
     EXPECT_TRUE(logged("TXT içeriği eksik veya hatalı."));
     EXPECT_FALSE(logged("Uygulama verileri"));
+}
+
+// Each value has a bound: at it the entry is taken, one byte over it the entry (banner or video) is
+// refused with a log line and the other entry stands.
+TEST_F(AppDataManagerTest, AnEntryWithAValueOverItsBoundIsRefused) {
+    const size_t text = AppDataManager::kMaxTextBytes, address = AppDataManager::kMaxAddressBytes;
+    auto url = [](size_t length) {
+        std::string head = "https://play.example/";
+        return head + std::string(length - head.size(), 'a');
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ListFile&)> change;
+        bool banner, video;  // taken
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"banner text at its bound", [&](ListFile& l) { l.bannerText = std::string(text, 'b'); }, true, true,
+         ""},
+        {"banner text over it, blanks around not counted",
+         [&](ListFile& l) { l.bannerText = "  " + std::string(text + 1, 'b') + " \r"; }, false, true,
+         "TXT satırı 3 çok uzun (501 bayt, en çok 500): banner gösterilmiyor."},
+        {"a description in two-byte letters over it",
+         [&](ListFile& l) {
+             l.videoText.clear();
+             for (size_t i = 0; i < 251; ++i) l.videoText += "ş";
+         },
+         true, false, "TXT satırı 7 çok uzun (502 bayt, en çok 500): video gösterilmiyor."},
+        {"video address at its bound", [&](ListFile& l) { l.video = url(address); }, true, true, ""},
+        {"video address over it", [&](ListFile& l) { l.video = url(address + 1); }, true, false,
+         "TXT satırı 8 çok uzun (2049 bayt, en çok 2048): video gösterilmiyor."},
+        {"banner icon over it", [&](ListFile& l) { l.bannerIcon = url(address + 1); }, false, true,
+         "TXT satırı 2 çok uzun"},
+        {"banner store page over it", [&](ListFile& l) { l.bannerTarget = url(address + 1); }, false, true,
+         "TXT satırı 4 çok uzun"},
+        {"video icon over it", [&](ListFile& l) { l.videoIcon = url(address + 1); }, true, false,
+         "TXT satırı 6 çok uzun"},
+        {"video store page over it", [&](ListFile& l) { l.videoTarget = url(address + 1); }, true, false,
+         "TXT satırı 9 çok uzun"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListFile list;
+        c.change(list);
+        AppDataManager& r = engine.create_object("r").add_component<AppDataManager>();
+        engine.log().clear();
+        r.ParseAppData(list.text());
+        EXPECT_TRUE(r.isDataReady);
+        EXPECT_EQ(r.isBannerVisible, c.banner);
+        EXPECT_EQ(r.bannerDescription.empty(), !c.banner);
+        EXPECT_EQ(r.bannerIconURL.empty(), !c.banner);
+        EXPECT_EQ(r.isVideoVisible, c.video);
+        EXPECT_EQ(r.videoURL.empty(), !c.video);
+        EXPECT_EQ(r.videoDescription.empty(), !c.video);
+        if (*c.said) {
+            ASSERT_EQ(engine.log().lines().size(), 2u);
+            EXPECT_TRUE(engine.log().lines()[0].text.starts_with(c.said)) << engine.log().lines()[0].text;
+        } else {
+            EXPECT_EQ(log_texts(), std::vector<std::string>{"Uygulama verileri başarıyla işlendi."});
+        }
+    }
+}
+
+// A list far beyond nine short values is no list of ours: refused whole, the record stays not ready.
+TEST_F(AppDataManagerTest, AListOverItsBoundIsRefusedWhole) {
+    // Downloaded with a 10 MB description: the download ends, nothing is taken.
+    ListFile huge;
+    huge.bannerText = std::string(10 << 20, 'x');
+    server.answer("/huge.txt", 200, "text/plain", huge.text());
+    AppDataManager& r = record({"/huge.txt", "/huge.txt", "/huge.txt"});
+    ASSERT_TRUE(run_until(engine, [&] { return logged("TXT içeriği çok büyük"); }));
+    run_frames(engine, 5);
+    EXPECT_FALSE(r.isDataReady);
+    EXPECT_EQ(r.bannerDescription, "");
+    EXPECT_EQ(server.hits("/huge.txt"), 1);
+
+    // At the bound, and a byte over it (lines after the tenth count too).
+    ListFile list;
+    const size_t bound = AppDataManager::kMaxListBytes;
+    list.more = {"4", ""};
+    list.more.back() = std::string(bound - list.text().size(), '#');
+    ASSERT_EQ(list.text().size(), bound);
+    AppDataManager& at = engine.create_object("at").add_component<AppDataManager>();
+    at.ParseAppData(list.text());
+    EXPECT_TRUE(at.isDataReady);
+    EXPECT_EQ(at.videoCounterLimit, 4);
+
+    list.more.back() += "#";
+    AppDataManager& over = engine.create_object("over").add_component<AppDataManager>();
+    engine.log().clear();
+    over.ParseAppData(list.text());
+    EXPECT_FALSE(over.isDataReady);
+    EXPECT_EQ(over.bannerDescription, "");
+    EXPECT_EQ(log_texts(), std::vector<std::string>{"TXT içeriği çok büyük (16385 bayt, en çok 16384)."});
 }
 
 TEST_F(AppDataManagerTest, TriesTheAddressesInOrderUntilOneAnswers) {
