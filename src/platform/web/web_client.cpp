@@ -94,7 +94,7 @@ CURL* make_easy(Active& a) {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(t.limits.max_redirects));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.limits.connect_timeout_ms));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t.limits.total_timeout_ms));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, t.limits.min_bytes_per_second));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                      std::max(1L, static_cast<long>(t.limits.stall_timeout_ms / 1000)));
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limits.max_body_bytes));
@@ -161,6 +161,10 @@ std::shared_ptr<WebRequest> WebClient::send(WebRequest::Kind kind, std::string u
     auto transfer = std::make_shared<WebTransfer>();
     transfer->kind = kind;
     transfer->limits = m_limits;
+    // A run that waits for every answer never waits on one for minutes.
+    if (WebRequest::waits_until_done())
+        transfer->limits.total_timeout_ms =
+            std::min(transfer->limits.total_timeout_ms, std::max(1, transfer->limits.wait_until_done_ms));
     transfer->url = std::move(url);
     auto request = std::make_shared<WebRequest>(transfer);
     if (transfer->url.size() > m_limits.max_address_length) {

@@ -39,9 +39,15 @@ struct WebLimits {
     size_t max_body_bytes = size_t{64} << 20;
     int max_redirects = 5;
     int connect_timeout_ms = 15'000;
-    int stall_timeout_ms =
-        30'000;  // under a byte a second for this long ends it (libcurl averages over ~5 s)
+    // Slower than `min_bytes_per_second` for `stall_timeout_ms` ends a transfer: a server that only
+    // trickles a few bytes a second is as good as a silent one. 512 bytes a second is far below the
+    // slowest mobile link, and the largest download (the promotional video) still fits the total.
+    long min_bytes_per_second = 512;
+    int stall_timeout_ms = 15'000;
     int total_timeout_ms = 600'000;
+    // A run that waits until each request is done (headless) lets one hold it this long at most: the
+    // request then ends as a time-out, answered at the same frame as any other.
+    int wait_until_done_ms = 15'000;
     size_t max_address_length = 8192;
 };
 
@@ -65,7 +71,8 @@ public:
 
     bool done() const override;
     // On, the first question whether a request is done waits until it is: a headless run then says
-    // the same for the same seed and script, however fast the network and the machine are.
+    // the same for the same seed and script, however fast the network and the machine are. Requests
+    // sent while it is on end within WebLimits::wait_until_done_ms.
     static void set_wait_until_done(bool on);
     static bool waits_until_done();
     Kind kind() const;

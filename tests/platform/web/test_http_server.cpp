@@ -135,6 +135,12 @@ void TestHttpServer::serve(int fd) {
     if (a.stall) {
         send_all(fd, out.str());
         while (!m_stop) wait_ms(20);
+    } else if (a.trickle > 0 && method != "HEAD") {
+        send_all(fd, out.str());
+        for (size_t at = 0; at < a.body.size() && !m_stop; at += static_cast<size_t>(a.trickle)) {
+            send_all(fd, a.body.substr(at, static_cast<size_t>(a.trickle)));
+            wait_ms(1000);
+        }
     } else {
         send_all(fd, method == "HEAD" ? out.str() : out.str() + a.body);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on a loopback port, in threads of its own, for the tests of everything that
 // downloads: fixed answers by path (status, type, body), a delay before answering, an answer that
-// stalls after its headers, redirects, and a count of the requests each path received.
+// stalls after its headers, one that trickles its body, redirects, and a count of the requests each path
+// received.
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +21,7 @@ struct HttpAnswer {
     int delay_ms = 0;      // wait this long before answering
     bool stall = false;    // send the headers, then nothing until the server stops
     std::string location;  // a Location header (redirects)
+    int trickle = 0;       // send the body this many bytes a second (0: at once)
 };
 
 class TestHttpServer {

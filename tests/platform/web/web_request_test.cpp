@@ -79,6 +79,46 @@ TEST_F(WebRequests, WaitingUntilDoneResumesASlowAnswerOnTheFirstFrame) {
     EXPECT_NE(refused->result(), WebResult::Success);
 }
 
+// A server that sends a byte or two a second is as good as a silent one: the speed floor ends it.
+TEST_F(WebRequests, ATricklingAnswerIsEndedByTheSpeedFloor) {
+    WebLimits limits;
+    limits.stall_timeout_ms = 1000;  // the default floor, over a second instead of fifteen
+    web_client().set_limits(limits);
+    server.answer("/trickle", HttpAnswer{200, "text/plain", std::string(200, 't'), 0, false, "", 2});
+    server.answer("/fast", 200, "text/plain", std::string(20000, 'f'));
+    auto trickle = WebRequest::get(server.url("/trickle"));
+    auto fast = WebRequest::get(server.url("/fast"));
+    ASSERT_TRUE(run_until(
+        engine, [&] { return trickle->done() && fast->done(); }, 10));
+    EXPECT_EQ(trickle->result(), WebResult::ConnectionError);
+    EXPECT_NE(trickle->error().find("too slow"), std::string::npos) << trickle->error();
+    EXPECT_EQ(fast->result(), WebResult::Success);
+}
+
+// A headless run answers every request at a fixed frame, so it waits for it; it waits seconds, not
+// minutes: then the request ends as a time-out, answered at that same frame.
+TEST_F(WebRequests, WaitingUntilDoneHoldsTheRunForSecondsAtMost) {
+    WebLimits limits;
+    limits.wait_until_done_ms = 1000;
+    web_client().set_limits(limits);
+    server.answer("/late", HttpAnswer{200, "text/plain", "late", 8000});
+    WebRequest::set_wait_until_done(true);
+    auto& f = engine.create_object("f").add_component<Fetcher>();
+    f.start_routine(f.fetch(server.url("/late")));
+    run_frames(engine, 2);
+    WebRequest::set_wait_until_done(false);
+    EXPECT_EQ(f.resumed_at, 0);
+    EXPECT_EQ(f.request->result(), WebResult::ConnectionError);
+    EXPECT_NE(f.request->error().find("Timeout"), std::string::npos) << f.request->error();
+
+    // Without waiting (the desktop game) a frame never waits on the network.
+    auto& g = engine.create_object("g").add_component<Fetcher>();
+    g.start_routine(g.fetch(server.url("/late")));
+    run_frames(engine, 3);
+    EXPECT_EQ(g.resumed_at, -1);
+    EXPECT_FALSE(g.request->done());
+}
+
 TEST_F(WebRequests, FailuresByKind) {
     server.answer("/missing", 404, "text/html", "<h1>no</h1>");
     server.answer("/broken", 500, "", "");
