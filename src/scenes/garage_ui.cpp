@@ -3,6 +3,7 @@
 #include <string>
 
 #include "garage/carselectgrid.h"
+#include "garage/level_lock.h"
 #include "garage/scrollzero.h"
 #include "garage/scroolbarzero.h"
 #include "garage/spoilerselectgrid.h"
@@ -175,6 +176,9 @@ GarageUi build_garage_ui(MenuManager& menu, const GarageShowroom& room) {
     levels.add_component<scrollzero>().startpos = list;
     out.levelscroll = bar;
     out.levellist = list;
+    // How a locked level opens, for a few seconds after its padlock is clicked.
+    Text& lock_hint = ui::text(levels, "LockHint", "", "tl", 240, 10, 736, 34, 20, Color::white(), "left");
+    lock_hint.object().set_active(false);
     for (int k = 0; k < 20; ++k) {
         const float centre = pad + kCardWidth / 2 + static_cast<float>(k) * (kCardWidth + kCardGap);
         Button& card = ui::button(list, "Level" + std::to_string(k + 1), std::to_string(k + 1), "c",
@@ -186,6 +190,16 @@ GarageUi build_garage_ui(MenuManager& menu, const GarageShowroom& room) {
         Image& mark =
             ui::image(card.object(), "Completed", "tr", 6, 6, 26, 26, {0.2f, 0.85f, 0.3f, 1}, "check");
         mark.object().set_active(false);
+        // Over the whole card while it is locked: a padlock in its corner, and a click says why.
+        Image& cover = ui::image(card.object(), "Lock", "fill", 0, 0, 0, 0, {0, 0, 0, 0});
+        decor(ui::image(cover.object(), "Padlock", "tl", 8, 8, 26, 30, Color::white(), "lock"));
+        auto& lock = card.object().add_component<LevelLock>();
+        lock.card = card;
+        lock.level = k + 1;
+        lock.lockicon = cover.object();
+        lock.hint = lock_hint;
+        cover.object().add_component<Button>().bind(lock, "tell");
+        cover.object().set_active(false);
         card.object().set_local_scale({0.8f, 0.8f, 0});
         menu.levels.push_back(card);
         menu.levelcompleted.push_back(mark.object());

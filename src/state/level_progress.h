@@ -8,7 +8,8 @@ namespace citybus {
 // The result panel tells it of every payout; a restart or a new load of the scene counts afresh.
 class LevelProgress : public Behaviour<LevelProgress> {
 public:
-    int jobsneeded = 3;
+    static constexpr int kJobsNeeded = 3;
+    int jobsneeded = kJobsNeeded;
     int paidjobs = 0;
 
     static void describe(Describe<LevelProgress>& d);
