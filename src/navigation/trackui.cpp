@@ -49,13 +49,13 @@ void trackui::FixedUpdate() {
 }
 
 // The screen point counts y from the bottom in screen pixels; the marker sits in its canvas's
-// top-left reference pixels, which the canvas scales to the screen by the balance of both sides.
+// top-left reference pixels, which the canvas scales to the screen (Canvas::scale_for).
 void trackui::place_on_screen() {
     auto* rt = get_component<RectTransform>();
     if (!rt) return;
     const float w = static_cast<float>(Screen::width());
     const float h = static_cast<float>(Screen::height());
-    const float scale = std::sqrt((w / Canvas::kReferenceWidth) * (h / Canvas::kReferenceHeight));
+    const float scale = Canvas::scale_for(w, h);
     rt->anchorMin = rt->anchorMax = {0, 0};
     rt->anchoredPosition = {xyz.x / scale, (h - xyz.y) / scale};
 }

@@ -13,6 +13,7 @@
 #include "hud/oneable.h"
 #include "missions/finishses.h"
 #include "navigation/big_map_view.h"
+#include "navigation/map_frame.h"
 #include "navigation/map_icon_pose.h"
 #include "platform/kits/vehicle/vehicle_exhaust.h"
 #include "platform/kits/vehicle/vehicle_light.h"
@@ -24,9 +25,9 @@
 #include "scenes/city/city_layout.h"
 #include "scenes/horn_button.h"
 #include "scenes/lights_button.h"
+#include "scenes/object_kit.h"
 #include "scenes/ui_kit.h"
 #include "state/save_keys.h"
-#include "scenes/object_kit.h"
 
 namespace citybus {
 
@@ -37,8 +38,8 @@ const Color kIconYellow = kMapBus;
 const Color kCabMap{0.12f, 0.14f, 0.16f, 1};
 constexpr int kMapAndLines = (1 << kMapLineLayer) | (1 << kMapLayer);
 
-using kit::make;
 using kit::draw;
+using kit::make;
 
 AudioSource& looped_sound(SceneObject& o, const char* clip, float volume) {
     auto& s = o.add_component<AudioSource>();
@@ -281,6 +282,15 @@ void build_map_icons(GameplayWorld& world, GamePlayUi& ui, GameplayMissions& mis
          {std::tuple{"Top", "t", 0.f, 0.f, 252.f, 4.f}, std::tuple{"Bottom", "b", 0.f, 0.f, 252.f, 4.f},
           std::tuple{"Left", "l", 0.f, 0.f, 4.f, 180.f}, std::tuple{"Right", "r", 0.f, 0.f, 4.f, 180.f}})
         ui::image(frame, name, anchor, x, y, w, h, ui::kPanel).raycastTarget = false;
+    // Each bus's map camera draws inside the frame, whatever the window's shape.
+    for (const BusParts& bus : world.buses)
+        if (SceneObject* cam = bus.root->find_child("MapCamera"))
+            if (auto* camera = cam->get_component<Camera>()) {
+                auto& fit = cam->add_component<MapFrame>();
+                fit.camera = *camera;
+                fit.frame = *frame.get_component<RectTransform>();
+                fit.fit();
+            }
     auto& details = frame.add_component<mmapiconenable>();
     for (const FuelStationParts& station : world.city.fuel_stations) {
         if (!station.root) continue;

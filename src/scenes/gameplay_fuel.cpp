@@ -72,10 +72,11 @@ void build_gauges(GameplayFuel& out, GameplayWorld& world, GamePlayUi& ui, Gamep
     }
 }
 
-// A dark board with a title and a line of text, centred on a canvas of its own; built hidden.
+// A dark board with a title and a line of text, centred on a modal canvas of its own; built hidden.
 SceneObject& panel_canvas(const std::string& name, int order, const std::string& title,
                           const std::string& message, Color title_colour) {
     SceneObject& canvas = ui::canvas(name, order);
+    canvas.add_component<UiOverlay>();
     Image& panel = ui::image(canvas, "Panel", "c", 0, -40, 560, 260, ui::kPanel);
     ui::text(panel.object(), "Title", title, "t", 0, 20, 500, 48, 34, title_colour);
     ui::text(panel.object(), "Message", message, "t", 0, 78, 500, 70, 22, kMuted);

@@ -28,8 +28,10 @@ Image& decor(Image& image) {
 Text& caption(Button& b) { return *b.object().find_child("Text")->get_component<Text>(); }
 Image& background(Button& b) { return *b.get_component<Image>(); }
 
-// A dark translucent board with a title, centred on its canvas.
+// A dark translucent board with a title, centred on its canvas, which it makes a modal panel: while
+// it shows, the driving panel under it is out of play.
 SceneObject& board(SceneObject& canvas, const std::string& name, const std::string& title, float w, float h) {
+    canvas.add_component<UiOverlay>();
     Image& panel = ui::image(canvas, name, "c", 0, 0, w, h, ui::kPanel);
     ui::text(panel.object(), "Title", title, "t", 0, 22, w - 160, 48, 34, ui::kAccent);
     return panel.object();
@@ -119,10 +121,10 @@ void build_driving_panel(GamePlayUi& out, MenuCanvas& menu, SceneObject& eventsy
     background(*out.brakebutton).color = Color{1, 0.84f, 0.82f, 0.95f};
 
     // Engine key above the brake, with the key indicator on it (red while the engine is off).
-    Image& keyface = ui::image(drive, "EngineStart", "br", 180, 220, 110, 110, ui::kPanel, "circle");
+    Image& keyface = ui::image(drive, "EngineStart", "br", 185, 200, 100, 100, ui::kPanel, "circle");
     Button& keybutton = keyface.object().add_component<Button>();
-    out.key = decor(ui::image(keybutton.object(), "Key", "c", 0, -10, 56, 56, kKeyOff, "key"));
-    ui::text(keybutton.object(), "KeyLabel", "ENGINE", "b", 0, 8, 110, 24, 18, kMuted);
+    out.key = decor(ui::image(keybutton.object(), "Key", "c", 0, -10, 50, 50, kKeyOff, "key"));
+    ui::text(keybutton.object(), "KeyLabel", "ENGINE", "b", 0, 8, 100, 22, 17, kMuted);
     auto& dashboard = keybutton.object().add_component<DashboardButton>();
     keybutton.bind(dashboard, "press");
     out.enginestart = keybutton;
@@ -304,8 +306,9 @@ void build_result_panel(GamePlayUi& out, MenuCanvas& menu) {
 }
 
 void build_notices(GamePlayUi& out) {
-    SceneObject& canvas = ui::canvas("NoticeCanvas", 30);
-    SceneObject& container = ui::rect(canvas, "notice", "t", 0, 96, 640, 72);
+    // Under the modal panels, and in the clear band between the top-right buttons and the bus.
+    SceneObject& canvas = ui::canvas("NoticeCanvas", 6);
+    SceneObject& container = ui::rect(canvas, "notice", "t", 0, 250, 640, 72);
     auto& code = container.add_component<noticecode>();
     out.notice = container;
     out.noticecontainer = code;

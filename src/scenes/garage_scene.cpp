@@ -41,7 +41,13 @@ BuildSteps build_garage_scene() {
     keys.levelbuttons = menu.levels;
     keys.levelscroll = ui.levelscroll;
     build_garage_camera(*room.vehicle_camera);
-    build_garage_social();
+    GarageSocial social = build_garage_social();
+    // The social panel shares the right-hand column with the shop's panels: it shows on the level
+    // list's page only.
+    if (social.socialpanel)
+        for (const Ref<GaragePage>& page :
+             {ui.playpage, ui.buspage, ui.rimspage, ui.spoilerpage, ui.paintpage, ui.settingspage})
+            (page == ui.playpage ? page->panels : page->others).push_back(social.socialpanel);
     build_garage_promotion();
     co_yield 1.0f;
 }

@@ -31,10 +31,11 @@ struct Service {
     Ref<SceneObject> yanpanelparaver::*okey;
 };
 
-// Right edge: a row per service; its button opens the page and counts the tap towards the reward.
-void build_social_panel(SceneObject& canvas, yanpanelparaver& social) {
+// Right edge, under the wallet and above the level list (the garage shows it with the level list
+// only): a row per service; its button opens the page and counts the tap towards the reward.
+SceneObject& build_social_panel(SceneObject& canvas, yanpanelparaver& social) {
     SceneObject& panel =
-        ui::image(canvas, "SocialPanel", "r", 8, 0, 176, 452, ui::kPanel, "rounded").object();
+        ui::image(canvas, "SocialPanel", "tr", 16, 88, 176, 392, ui::kPanel, "rounded").object();
     ui::text(panel, "Title", "FOLLOW US", "t", 0, 10, 160, 30, 22, ui::kAccent);
     ui::text(panel, "Offer", "+5000 $ each", "t", 0, 38, 160, 24, 17, kMuted);
     const Service services[] = {
@@ -63,11 +64,11 @@ void build_social_panel(SceneObject& canvas, yanpanelparaver& social) {
          &yanpanelparaver::telegrampara,
          &yanpanelparaver::telegramokey},
     };
-    float y = 72;
+    float y = 70;
     for (const Service& s : services) {
-        Button& b = ui::button(panel, s.name, s.name, "tl", 10, y, 156, 66, s.colour, 20);
+        Button& b = ui::button(panel, s.name, s.name, "tl", 10, y, 156, 56, s.colour, 20);
         caption(b).alignment = "left";
-        layout(*b.object().find_child("Text"), "l", 10, 0, 100, 66);
+        layout(*b.object().find_child("Text"), "l", 10, 0, 100, 56);
         b.bind(social, s.link);
         b.bind(social, s.reward);
         Image& para = ui::image(b.object(), "Reward", "r", 6, 0, 40, 30, ui::kAccent, "rounded");
@@ -78,16 +79,18 @@ void build_social_panel(SceneObject& canvas, yanpanelparaver& social) {
         okey.object().set_active(false);
         social.*s.para = para.object();
         social.*s.okey = okey.object();
-        y += 76;
+        y += 64;
     }
-    Button& web = ui::button(panel, "Website", "Website", "tl", 10, y + 4, 156, 56, ui::kButton, 20);
+    Button& web = ui::button(panel, "Website", "Website", "tl", 10, y + 6, 156, 50, ui::kButton, 20);
     web.bind(social, "weblink");
+    return panel;
 }
 
-// Left edge: the more-games prompt over the rate-us prompt, and the rewarded advert below.
+// Beside the side panel, over the showroom: the more-games prompt and the rate-us prompt side by
+// side; the rewarded advert in the side panel's gap between the tabs and the social row.
 void build_prompts(SceneObject& canvas, moregamespref& prompts, RManager& review, ReklamControl& adverts,
                    GarageSocial& out) {
-    Image& more = ui::image(canvas, "MoreGames", "tl", 8, 110, 176, 170, ui::kPanel, "rounded");
+    Image& more = ui::image(canvas, "MoreGames", "tl", 272, 96, 176, 170, ui::kPanel, "rounded");
     ui::text(more.object(), "Title", "MORE GAMES", "t", 0, 12, 160, 30, 22, ui::kAccent);
     ui::text(more.object(), "Line", "from our studio", "t", 0, 44, 160, 26, 18, kMuted);
     Button& show = ui::button(more.object(), "Show", "Show me", "b", 0, 16, 150, 56, ui::kButton, 22);
@@ -97,7 +100,7 @@ void build_prompts(SceneObject& canvas, moregamespref& prompts, RManager& review
     more.object().set_active(false);
     prompts.moregameimage = more.object();
 
-    Image& rate = ui::image(canvas, "RateUs", "tl", 8, 292, 176, 230, ui::kPanel, "rounded");
+    Image& rate = ui::image(canvas, "RateUs", "tl", 460, 96, 176, 230, ui::kPanel, "rounded");
     SceneObject& r = rate.object();
     ui::text(r, "Title", "RATE US", "t", 0, 12, 160, 30, 22, ui::kAccent);
     ui::text(r, "Line", "+5000 $", "t", 0, 44, 160, 26, 20, Color::white());
@@ -117,7 +120,7 @@ void build_prompts(SceneObject& canvas, moregamespref& prompts, RManager& review
     review.error = error.object();
 
     // The same rewarded slot as the double pay, which skips its reward: this one pays it.
-    Button& money = ui::button(canvas, "RewardedMoney", "", "bl", 8, 24, 176, 66, ui::kAccent, 20);
+    Button& money = ui::button(canvas, "RewardedMoney", "", "tl", 28, 498, 216, 60, ui::kAccent, 20);
     caption(money).text = "Advert: +" + std::to_string(kRewardedAdvertMoney) + " $";
     caption(money).color = kInk;
     money.bind(adverts, "skipadfalse");
@@ -147,7 +150,7 @@ GarageSocial build_garage_social() {
     auto& review = manager.add_component<RManager>();
 
     SceneObject& canvas = ui::canvas("PromotionCanvas", 10);
-    build_social_panel(canvas, social);
+    out.socialpanel = build_social_panel(canvas, social);
     build_prompts(canvas, prompts, review, *out.adverts.control, out);
     out.canvas = canvas;
     out.social = social;

@@ -1,7 +1,7 @@
 #pragma once
-// The garage's adverts and promotion, on a canvas of its own along the screen's edges (the level
-// list keeps the middle): the social side panel on the right, the more-games and rate-us prompts and
-// a rewarded advert for money on the left.
+// The garage's adverts and promotion, on a canvas of its own: the social panel on the right (the
+// garage shows it with the level list), the more-games and rate-us prompts beside the side panel and
+// a rewarded advert for money in the side panel's gap.
 
 #include "platform/ui/ui.h"
 #include "promotion/moregamespref.h"
@@ -18,6 +18,7 @@ struct GarageSocial {
     Ref<moregamespref> prompts;
     Ref<RManager> review;
     Ref<Button> rewardedmoney;
+    Ref<SceneObject> socialpanel;
 };
 
 GarageSocial build_garage_social();

@@ -278,6 +278,9 @@ GarageUi build_garage_ui(MenuManager& menu, const GarageShowroom& room) {
     buy.bind(menu, "buybtn");
     out.buy = buy;
     lock.set_active(false);
+    auto& badge_switch = shop.add_component<ShowWhenNone>();
+    badge_switch.target = badge;
+    badge_switch.covers = {select.object(), lock};
 
     // --- right-hand panels: statistics, paint, settings ---
     SceneObject& stats = panel(canvas, "StatsPanel", "tr", 16, 96, 320, 190);
@@ -371,6 +374,7 @@ GarageUi build_garage_ui(MenuManager& menu, const GarageShowroom& room) {
 
     // --- over everything: not enough money, the purchase banner ---
     SceneObject& broke = ui::canvas("NotEnoughMoney", 30);
+    broke.add_component<UiOverlay>();
     ui::image(broke, "Dim", "fill", 0, 0, 0, 0, {0, 0, 0, 0.55f});
     SceneObject& broke_panel = panel(broke, "Panel", "c", 0, 0, 520, 250);
     ui::text(broke_panel, "Title", "NOT ENOUGH MONEY", "t", 0, 24, 480, 48, 36, kStop);

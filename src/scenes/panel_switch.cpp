@@ -3,6 +3,7 @@
 namespace citybus {
 
 CITYBUS_COMPONENT(PanelSwitch);
+CITYBUS_COMPONENT(ShowWhenNone);
 
 void PanelSwitch::describe(Describe<PanelSwitch>& d) {
     d.field("target", &PanelSwitch::target)
@@ -21,6 +22,17 @@ void PanelSwitch::hide() {
 
 void PanelSwitch::toggle() {
     if (SceneObject* o = target.get()) o->set_active(!o->active_self());
+}
+
+void ShowWhenNone::describe(Describe<ShowWhenNone>& d) {
+    d.field("target", &ShowWhenNone::target).field("covers", &ShowWhenNone::covers);
+}
+
+void ShowWhenNone::Update() {
+    if (!target) return;
+    bool covered = false;
+    for (const Ref<SceneObject>& c : covers) covered |= c && c->active_self();
+    if (target->active_self() == covered) target->set_active(!covered);
 }
 
 }  // namespace citybus

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/engine.h"
 
 namespace citybus {
@@ -13,6 +15,18 @@ public:
     void show();
     void hide();
     void toggle();
+};
+
+// Shows `target` only while none of `covers` is on: the shop's "in use" badge in the place of the
+// select button and the locked-item display. It sits on a parent that stays on, so it keeps watching
+// while the badge is hidden.
+class ShowWhenNone : public Behaviour<ShowWhenNone> {
+public:
+    Ref<SceneObject> target;
+    std::vector<Ref<SceneObject>> covers;
+
+    static void describe(Describe<ShowWhenNone>& d);
+    void Update() override;
 };
 
 }  // namespace citybus

@@ -17,6 +17,7 @@ BuildSteps build_startup_scene() {
 
     SceneObject& screen = ui::canvas("LoadScreen", 100);
     screen.set_parent(&loader, false);
+    screen.add_component<UiOverlay>();
     ui::image(screen, "Background", "fill", 0, 0, 0, 0, {0.05f, 0.07f, 0.1f, 1});
     ui::text(screen, "Title", "CITY BUS", "c", 0, -120, 800, 120, 72, ui::kAccent);
     ui::text(screen, "Hint", "Loading...", "c", 0, 40, 600, 40, 28);

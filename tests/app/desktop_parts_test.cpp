@@ -26,6 +26,7 @@ TEST(DesktopFlags, TakesItsOwnFlagsAndLeavesTheRest) {
         int frames, bench;
         bool fullscreen;
         std::vector<std::string> rest;  // or the error, when not ok
+        int width = 1280, height = 720;
     };
     const Case cases[] = {
         {{}, true, "", 0, 0, false, {}},
@@ -45,6 +46,8 @@ TEST(DesktopFlags, TakesItsOwnFlagsAndLeavesTheRest) {
          0,
          true,
          {"--script", "x.txt"}},
+        {{"--window", "2560x1080", "--seed", "4"}, true, "", 0, 0, false, {"--seed", "4"}, 2560, 1080},
+        {{"--window=800x600"}, true, "", 0, 0, false, {}, 800, 600},
         {{"--frames", "0", "--screenshot", "a.png"},
          false,
          "",
@@ -60,6 +63,20 @@ TEST(DesktopFlags, TakesItsOwnFlagsAndLeavesTheRest) {
          false,
          {"--bench-frames: a whole number of at least 1 is expected, found ten"}},
         {{"--screenshot"}, false, "", 0, 0, false, {"--screenshot needs a value"}},
+        {{"--window", "800x"},
+         false,
+         "",
+         0,
+         0,
+         false,
+         {"--window: a size WIDTHxHEIGHT of 1 to 16384 pixels a side is expected, found 800x"}},
+        {{"--window=0x600"},
+         false,
+         "",
+         0,
+         0,
+         false,
+         {"--window: a size WIDTHxHEIGHT of 1 to 16384 pixels a side is expected, found 0x600"}},
         {{"--frames", "10"},
          false,
          "",
@@ -96,6 +113,8 @@ TEST(DesktopFlags, TakesItsOwnFlagsAndLeavesTheRest) {
         EXPECT_EQ(o.frames, c.frames) << what;
         EXPECT_EQ(o.bench_frames, c.bench) << what;
         EXPECT_EQ(o.fullscreen, c.fullscreen) << what;
+        EXPECT_EQ(o.width, c.width) << what;
+        EXPECT_EQ(o.height, c.height) << what;
         std::vector<std::string> rest(argv.begin() + 1, argv.begin() + argc);
         EXPECT_EQ(rest, c.rest) << what;
         EXPECT_EQ(argv[static_cast<size_t>(argc)], nullptr) << what;

@@ -36,6 +36,7 @@ namespace {
 constexpr double kFixedFrame = 1.0 / 60.0;  // screenshots and benchmarks: repeatable game time
 constexpr int kBenchWarmup = 10;
 constexpr int kFolderInUseExit = 2;
+constexpr int kLargestWindow = 16384;
 
 bool parse_count(const char* text, int& out) {
     const char* end = text + std::strlen(text);
@@ -100,6 +101,7 @@ const char* desktop_flags_help() {
            "end)\n"
            "  --bench-frames N    run N frames as fast as possible, print min, median, p99 frame times and "
            "fps\n"
+           "  --window WxH        the window's size in pixels (default 1280x720)\n"
            "  --fullscreen        start in full screen (F11 switches at any time)\n";
 }
 
@@ -141,6 +143,18 @@ bool parse_desktop_flags(int& argc, char** argv, DesktopOptions& options, std::s
             }
             (arg == "--frames" ? options.frames : options.bench_frames) = n;
             frames_given |= arg == "--frames";
+        } else if (arg == "--window") {
+            if (!take_value()) return false;
+            int w = 0, h = 0;
+            const auto x = value.find('x');
+            if (x == std::string::npos || !parse_count(value.substr(0, x).c_str(), w) ||
+                !parse_count(value.substr(x + 1).c_str(), h) || w > kLargestWindow || h > kLargestWindow) {
+                error = "--window: a size WIDTHxHEIGHT of 1 to " + std::to_string(kLargestWindow) +
+                        " pixels a side is expected, found " + value;
+                return false;
+            }
+            options.width = w;
+            options.height = h;
         } else if (arg == "--fullscreen" && !inline_value) {
             options.fullscreen = true;
         } else {
@@ -286,7 +300,8 @@ int run_desktop(const DesktopOptions& options) {
                 bool full = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                 SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             }
-            if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_F1) inspector.toggle();
+            if (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_F1)
+                inspector.toggle();
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 refresh_size();
         }

@@ -46,8 +46,8 @@ struct DesktopOptions {
 };
 
 // Takes the desktop's own flags out of argv (the rest stays, in order, for the shared command line):
-// --screenshot FILE, --frames N, --bench-frames N, --fullscreen. False with `error` filled on a bad
-// value or a missing one.
+// --screenshot FILE, --frames N, --bench-frames N, --window WxH, --fullscreen. False with `error` filled on a
+// bad value or a missing one.
 bool parse_desktop_flags(int& argc, char** argv, DesktopOptions& options, std::string& error);
 
 // The usage lines of those flags, for --help.

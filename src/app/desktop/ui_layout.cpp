@@ -9,7 +9,7 @@ UiView UiView::for_window(float width, float height) {
     UiView v;
     v.width = std::isfinite(width) && width >= 1 ? width : 1;
     v.height = std::isfinite(height) && height >= 1 ? height : 1;
-    v.scale = std::sqrt((v.width / Canvas::kReferenceWidth) * (v.height / Canvas::kReferenceHeight));
+    v.scale = Canvas::scale_for(v.width, v.height);
     v.root = {0, 0, v.width / v.scale, v.height / v.scale};
     return v;
 }

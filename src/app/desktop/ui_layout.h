@@ -14,9 +14,10 @@
 
 namespace citybus {
 
-// The canvas scaled to a window. The scale balances the window's width and height against the
-// reference size (their geometric mean), and the canvas takes the window's shape, so on a window
-// that is not 16:9 corner-anchored elements stay in their corners and nothing is stretched.
+// The canvas scaled to a window. The scale is the smaller of the window's ratios to the reference
+// size (Canvas::scale_for), so the whole reference layout fits, and the canvas takes the window's
+// shape: on a window that is not 16:9 corner-anchored elements stay in their corners, the longer side
+// has room to spare and nothing is stretched.
 struct UiView {
     float width = Canvas::kReferenceWidth;  // window, pixels
     float height = Canvas::kReferenceHeight;

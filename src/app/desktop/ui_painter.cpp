@@ -386,16 +386,35 @@ void UiPainter::paint_color_picker(ColorPicker& picker, const UiRect& r) {
     ImGui::PopStyleVar(2);
 }
 
-void UiPainter::paint_text(ImDrawList& list, std::string_view text, float size_px,
-                           const std::string& alignment, const UiRect& r, uint32_t color) {
-    if (text.empty() || !std::isfinite(size_px) || size_px <= 0) return;
-    ImFont* font = size_px > 34 ? m_big_font : m_text_font;
-    if (!font) return;
+ImFont* UiPainter::font_for(float size_px) const { return size_px > 34 ? m_big_font : m_text_font; }
+
+std::vector<std::string_view> UiPainter::text_lines(std::string_view text, float size_px,
+                                                    float box_width) const {
+    ImFont* font = font_for(size_px);
+    if (text.empty() || !font || !std::isfinite(size_px) || size_px <= 0) return {};
     const float k = size_px / font->FontSize;
     auto advance = [&](uint32_t cp) {
         return (cp <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(cp)) : font->FallbackAdvanceX) * k;
     };
-    std::vector<std::string_view> lines = wrap_lines(text, r.w, advance);
+    return wrap_lines(text, box_width, advance);
+}
+
+Vec2 UiPainter::text_extent(std::string_view text, float size_px, float box_width) const {
+    std::vector<std::string_view> lines = text_lines(text, size_px, box_width);
+    if (lines.empty()) return {0, 0};
+    ImFont* font = font_for(size_px);
+    float widest = 0;
+    for (std::string_view line : lines)
+        widest = std::max(widest,
+                          font->CalcTextSizeA(size_px, FLT_MAX, 0, line.data(), line.data() + line.size()).x);
+    return {widest, size_px * static_cast<float>(lines.size())};
+}
+
+void UiPainter::paint_text(ImDrawList& list, std::string_view text, float size_px,
+                           const std::string& alignment, const UiRect& r, uint32_t color) {
+    std::vector<std::string_view> lines = text_lines(text, size_px, r.w);
+    if (lines.empty()) return;
+    ImFont* font = font_for(size_px);
     const float line_h = size_px;
     float y = r.y + (r.h - line_h * static_cast<float>(lines.size())) / 2;
     const bool left = alignment.find("left") != std::string::npos;

@@ -113,6 +113,9 @@ public:
     };
     const std::vector<Painted>& painted() const { return m_painted; }
     const UiView& view() const { return m_view; }
+    // How a text is laid out at `size_px` (window pixels) in a box `box_width` wide: the width of its
+    // widest line and the height of all its lines, as draw() paints it. For the layout check.
+    Vec2 text_extent(std::string_view text, float size_px, float box_width) const;
     // Whether the text font has a glyph for the character (after the frame that showed it).
     bool has_glyph(uint32_t codepoint) const;
     // The font the inspector writes with.
@@ -132,6 +135,8 @@ private:
     void paint_color_picker(ColorPicker& picker, const UiRect& r);
     void paint_text(ImDrawList& list, std::string_view text, float size_px, const std::string& alignment,
                     const UiRect& r, uint32_t color);
+    ImFont* font_for(float size_px) const;
+    std::vector<std::string_view> text_lines(std::string_view text, float size_px, float box_width) const;
     Vec2 event_to_view(float x, float y) const;
     bool is_pressed(const Component& control) const;
     void begin_edit(InputField& field);

@@ -1,10 +1,12 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace citybus {
 
 CITYBUS_COMPONENT(Canvas);
+CITYBUS_COMPONENT(UiOverlay);
 CITYBUS_COMPONENT(RectTransform);
 CITYBUS_COMPONENT(UiElement);
 CITYBUS_COMPONENT(Text);
@@ -30,7 +32,15 @@ void run_bindings(const std::vector<UiBinding>& bindings) {
 
 void Canvas::describe(Describe<Canvas>& d) { d.field("sortOrder", &Canvas::sortOrder); }
 
+float Canvas::scale_for(float width, float height) {
+    float w = std::isfinite(width) && width >= 1 ? width : 1;
+    float h = std::isfinite(height) && height >= 1 ? height : 1;
+    return std::min(w / kReferenceWidth, h / kReferenceHeight);
+}
+
 void RectTransform::describe(Describe<RectTransform>&) {}
+
+void UiOverlay::describe(Describe<UiOverlay>&) {}
 
 UiRect RectTransform::rect() const {
     return rect_in({0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight});
@@ -54,6 +64,12 @@ UiRect RectTransform::rect_in(const UiRect& root) const {
     float cx = x0 + (x1 - x0) * pivot.x + anchoredPosition.x * k.x;
     float cy = y0 + (y1 - y0) * pivot.y + anchoredPosition.y * k.y;
     return {cx - w * pivot.x, cy - h * pivot.y, w, h};
+}
+
+UiRect RectTransform::screen_rect(float screen_width, float screen_height) const {
+    const float k = Canvas::scale_for(screen_width, screen_height);
+    UiRect r = rect_in({0, 0, screen_width / k, screen_height / k});
+    return {r.x * k, r.y * k, r.w * k, r.h * k};
 }
 
 Vec2 RectTransform::content_scale() const {
@@ -131,7 +147,9 @@ void Slider::set_value(float v) {
 }
 
 void Scrollbar::describe(Describe<Scrollbar>& d) {
-    d.field("value", &Scrollbar::value).field("size", &Scrollbar::size).field("interactable", &Scrollbar::interactable);
+    d.field("value", &Scrollbar::value)
+        .field("size", &Scrollbar::size)
+        .field("interactable", &Scrollbar::interactable);
 }
 
 void Scrollbar::set_value(float v) {

@@ -29,6 +29,10 @@ public:
     static constexpr float kReferenceWidth = 1280;
     static constexpr float kReferenceHeight = 720;
     static void describe(Describe<Canvas>& d);
+    // Screen pixels per reference pixel on a screen of `width` x `height`: the smaller of the two
+    // ratios, so the whole 1280 x 720 layout fits on any shape of screen; the canvas then takes the
+    // screen's shape and the longer side gets the room to spare.
+    static float scale_for(float width, float height);
 };
 
 // Where an element sits inside its parent's rectangle: anchors are fractions of the parent, the
@@ -47,6 +51,9 @@ public:
     // The same layout over a root of another size: the desktop canvas keeps the reference height and
     // width in balance but takes the window's shape, so corner-anchored elements stay in the corners.
     UiRect rect_in(const UiRect& root) const;
+    // Where the element lies on a screen of that size in pixels (from the top-left), as the desktop
+    // canvas scales it.
+    UiRect screen_rect(float screen_width, float screen_height) const;
     // How much bigger than its reference size the element's content is drawn: the product of the
     // local scales of it and its parents (x and y).
     Vec2 content_scale() const;
@@ -75,7 +82,7 @@ public:
 
 class Image : public Behaviour<Image, UiElement> {
 public:
-    std::string sprite;  // name of a built-in picture ("" draws a plain rectangle)
+    std::string sprite;   // name of a built-in picture ("" draws a plain rectangle)
     bool filled = false;  // drawn only up to fillAmount, left to right
     float fillAmount = 1;
     static void describe(Describe<Image>& d);
@@ -155,6 +162,15 @@ public:
 class Mask : public Behaviour<Mask> {
 public:
     static void describe(Describe<Mask>& d);
+};
+
+// Marks a panel laid over the rest of the screen on purpose: a modal panel, the loading screen, a
+// full-screen advert. While it shows, what lies under it is out of play, so the layout check does not
+// count the panel's overlap with what was drawn before it (its own elements must still keep clear of
+// each other and of the screen's edges).
+class UiOverlay : public Behaviour<UiOverlay> {
+public:
+    static void describe(Describe<UiOverlay>& d);
 };
 
 // The UI's input-event object: while none is live, no button reacts to a click.

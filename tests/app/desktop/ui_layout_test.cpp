@@ -25,8 +25,11 @@ TEST(UiView, TheReferenceCanvasFitsTheWindowAndTakesItsShape) {
         {1280, 720, 1, 1280, 720},
         {1920, 1080, 1.5f, 1280, 720},
         {640, 360, 0.5f, 1280, 720},
-        {2560, 720, std::sqrt(2.0f), 2560 / std::sqrt(2.0f), 720 / std::sqrt(2.0f)},  // wider than 16:9
-        {1024, 1024, std::sqrt(1024.0f / 1280 * 1024.0f / 720), 0, 0},
+        // Not 16:9: the whole reference layout fits, the longer side gets more room.
+        {2560, 720, 1, 2560, 720},
+        {2560, 1080, 1.5f, 2560 / 1.5f, 720},
+        {800, 600, 0.625f, 1280, 960},
+        {1024, 1024, 0.8f, 1280, 1280},
     };
     for (const Case& c : cases) {
         UiView v = UiView::for_window(c.w, c.h);

@@ -143,6 +143,7 @@ void AdsService::show(std::shared_ptr<FullScreenAd> ad, std::function<void(const
 void AdsService::open_panel(FullScreenAd& ad) {
     const bool rewarded = ad.format() == AdFormat::Rewarded;
     SceneObject& root = overlay::canvas("AdvertPanel", 1000);
+    root.add_component<UiOverlay>();
     auto& panel = root.add_component<AdPanel>();
     panel.format = format_name(ad.format());
     panel.title = ad.creative().title;

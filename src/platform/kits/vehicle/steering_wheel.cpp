@@ -54,10 +54,9 @@ void SteeringWheel::Update() {
     }
     auto* rt = get_component<RectTransform>();
     if (!rt) return;
-    UiRect r = rt->rect();
     Vec2 screen = in.screen_size();
-    Vec2 centre{(r.x + r.w * 0.5f) * screen.x / Canvas::kReferenceWidth,
-                (r.y + r.h * 0.5f) * screen.y / Canvas::kReferenceHeight};
+    UiRect r = rt->screen_rect(screen.x, screen.y);
+    Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
     Vec2 d = pointer - centre;
     if (glm::length(d) < 2) return;  // too close to the hub to tell a turn
     // Screen y grows downwards, so this angle grows clockwise.
