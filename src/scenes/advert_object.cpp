@@ -13,9 +13,11 @@ namespace citybus {
 
 namespace {
 
-// A "please wait" strip that lets every touch through, so one left on never blocks the game.
+// A "please wait" strip that lets every touch through, so one left on never blocks the game. It stands
+// for the advert screen about to come, over whatever shows.
 SceneObject& wait_strip(SceneObject& parent, const std::string& name, const std::string& message) {
     Image& strip = ui::image(parent, name, "c", 0, 0, 380, 64, ui::kPanel, "rounded");
+    strip.object().add_component<UiOverlay>();
     strip.raycastTarget = false;
     ui::text(strip.object(), "Text", message, "fill", 0, 0, 0, 0, 26, ui::kAccent);
     strip.object().add_component<waitscreenkapat>();

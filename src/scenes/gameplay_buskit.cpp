@@ -453,8 +453,8 @@ GameplayBusKit build_gameplay_buskit(GameplayWorld& world, GamePlayUi& ui, Gamep
     hornbutton.onUp.push_back({Ref<Component>(press), "release"});
     out.hornbutton = hornbutton;
 
-    // Above the cruise button, clear of the map on the right.
-    Button& lights = ui::button(drive, "LightsButton", "LIGHTS", "bl", 30, 276, 130, 50, Color::white(), 22);
+    // In the top-right grid, between Pause and Map's row: the column above the pedals is the minimap's.
+    Button& lights = ui::button(drive, "LightsButton", "LIGHTS", "tr", 160, 86, 120, 56, Color::white(), 22);
     lights.object().find_child("Text")->get_component<Text>()->color = kInk;
     auto& lamp = lights.object().add_component<LightsButton>();
     lamp.image = lights.get_component<Image>();

@@ -29,18 +29,18 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "scenes/city/city_layout.h"
+#include "scenes/object_kit.h"
 #include "scenes/panel_switch.h"
 #include "scenes/ui_kit.h"
 #include "state/game_manager.h"
 #include "state/level_progress.h"
-#include "scenes/object_kit.h"
 
 namespace citybus {
 
 namespace {
 
-using kit::make;
 using kit::draw;
+using kit::make;
 
 BoxCollider& trigger_box(SceneObject& o, Vec3 size, Vec3 center) {
     auto& b = o.add_component<BoxCollider>();
@@ -64,8 +64,11 @@ void draw_person(SceneObject& o, Color coat) {
     draw(make("head", &o), MeshShape::Sphere, {0.24f, 0.26f, 0.24f}, {0.93f, 0.76f, 0.62f, 1}, {0, 1.72f, 0});
 }
 
-const Color kCoats[] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.45f, 0.8f, 1}, {0.25f, 0.6f, 0.3f, 1},
-                        {0.85f, 0.65f, 0.15f, 1}, {0.55f, 0.3f, 0.65f, 1}};
+const Color kCoats[] = {{0.8f, 0.2f, 0.2f, 1},
+                        {0.2f, 0.45f, 0.8f, 1},
+                        {0.25f, 0.6f, 0.3f, 1},
+                        {0.85f, 0.65f, 0.15f, 1},
+                        {0.55f, 0.3f, 0.65f, 1}};
 
 // A parking area with its two sensors, in the frame of a stop point (the bus's origin, facing +z):
 // the front sensor just behind the front bumper, the rear one inside the shortest bus, so a bus
@@ -80,7 +83,8 @@ void add_parking(SceneObject& place, Ref<col1trigger>& c1, Ref<col2trigger>& c2,
     c2 = rear.add_component<col2trigger>();
     // The parking icon: the bay marked on the road, and a "P" board over the bus's place.
     SceneObject& p = make("parkico", &place);
-    draw(make("bay", &p, {0, 0.04f, 0}), MeshShape::Plane, {3.0f, 1, 13.0f}, {0.1f, 0.45f, 1.0f, 0.55f}, {0, 0, -0.5f});
+    draw(make("bay", &p, {0, 0.04f, 0}), MeshShape::Plane, {3.0f, 1, 13.0f}, {0.1f, 0.45f, 1.0f, 0.55f},
+         {0, 0, -0.5f});
     draw(make("sign", &p, {0, 4.6f, 0}), MeshShape::Box, {1.4f, 1.4f, 0.1f}, {0.1f, 0.45f, 1.0f, 1});
     draw(make("letter", &p, {0, 4.6f, 0.07f}), MeshShape::Box, {0.3f, 0.9f, 0.04f}, Color::white());
     make("mapicon", &p, {0, -4.5f, 0}).set_layer(kMapLayer);
@@ -245,9 +249,13 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
     gm.otobusbildirses = sound(make("Announcement", &shared), "chime");
 
     SceneObject& drive = *ui.drivecanvas;
-    Button& cruise_button = ui::button(drive, "CruiseButton", "CRUISE", "bl", 30, 200, 130, 56, ui::kButton, 20);
-    SceneObject& held = ui::text(drive, "TargetSpeed", "", "bl", 170, 210, 90, 36, 26).object();
-    SceneObject& slow = ui::text(drive, "LowSpeed", "Too slow for cruise", "b", 0, 200, 360, 34, 24, {1, 0.4f, 0.3f, 1}).object();
+    // Above the steering wheel (the largest of the steering controls), so it clears every mode.
+    Button& cruise_button =
+        ui::button(drive, "CruiseButton", "CRUISE", "bl", 30, 280, 130, 56, ui::kButton, 20);
+    SceneObject& held = ui::text(drive, "TargetSpeed", "", "bl", 170, 290, 90, 36, 26).object();
+    SceneObject& slow =
+        ui::text(drive, "LowSpeed", "Too slow for cruise", "b", 0, 226, 360, 34, 24, {1, 0.4f, 0.3f, 1})
+            .object();
     auto& cruise = make("CruiseControl").add_component<cruisecontrol>();
     cruise.scenecode = scene_manager;
     cruise.gascode = ui.gas;
@@ -258,7 +266,8 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
     out.cruisebutton = cruise_button;
     // Either pedal ends cruise control. The cancel goes first, so a held gas pedal stays down after it.
     for (Ref<Button>* pedal : {&ui.gasbutton, &ui.brakebutton})
-        if (*pedal) (*pedal)->onDown.insert((*pedal)->onDown.begin(), {Ref<Component>(cruise), "cruiseiptal"});
+        if (*pedal)
+            (*pedal)->onDown.insert((*pedal)->onDown.begin(), {Ref<Component>(cruise), "cruiseiptal"});
     gm.cruisecode = cruise;
 
     auto& key = make("EngineStart").add_component<EngineStart>();
@@ -266,7 +275,9 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
     key.key = ui.key;
     key.enginestopsound = sound(key.object(), "engine_stop");
     // The stop sound plays for a running engine, so it goes before the key turns it off.
-    if (ui.enginestart) ui.enginestart->onClick.insert(ui.enginestart->onClick.begin(), {Ref<Component>(key), "enginestopses"});
+    if (ui.enginestart)
+        ui.enginestart->onClick.insert(ui.enginestart->onClick.begin(),
+                                       {Ref<Component>(key), "enginestopses"});
 
     // The board and the bus spawner.
     SceneObject& board_object = make("MissionSystem");
@@ -321,8 +332,9 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
         hide.target = ui.doublepay->object();
         ui.doublepay->bind(hide, "hide");
         result_panel.add_component<oneable>().acilcak = ui.doublepay->object();
-        // A flash over the panel for a second after the pay is doubled.
-        SceneObject& flash = ui::image(result_panel, "DoubledFlash", "c", 0, -150, 360, 60, ui::kAccent).object();
+        // A flash for a second after the pay is doubled, where the button was (it hides once used).
+        SceneObject& flash =
+            ui::image(result_panel, "DoubledFlash", "c", 0, 80, 380, 60, ui::kAccent).object();
         ui::text(flash, "Text", "Pay doubled!", "fill", 0, 0, 0, 0, 30, {0.1f, 0.12f, 0.16f, 1});
         flash.add_component<kapat>();
         flash.set_active(false);

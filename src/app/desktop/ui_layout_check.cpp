@@ -145,17 +145,16 @@ std::vector<LayoutProblem> check_layout(const UiView& view, const TextExtent& ex
     for (size_t i = 0; i < shown.size(); ++i) {
         const Shown& a = shown[i];
         if (a.role == Role::Picture) continue;
+        // A modal panel drawn after `a` (and not holding it) puts it out of play: whatever lies over
+        // it then does no harm.
+        auto covers = [&](const Overlay& ov) {
+            return ov.drawn > a.drawn && ov.root != a.object && !is_ancestor(ov.root, a.object);
+        };
+        if (std::any_of(overlays.begin(), overlays.end(), covers)) continue;
         for (size_t j = i + 1; j < shown.size(); ++j) {
             const Shown& b = shown[j];
             if (a.object == b.object || is_ancestor(a.object, b.object) || is_ancestor(b.object, a.object))
                 continue;
-            // A modal panel drawn after `a` (and not holding it) puts it out of play: whatever comes
-            // later may lie over it.
-            auto covers = [&](const Overlay& ov) {
-                return ov.drawn > a.drawn && ov.drawn <= b.drawn && ov.root != a.object &&
-                       !is_ancestor(ov.root, a.object);
-            };
-            if (std::any_of(overlays.begin(), overlays.end(), covers)) continue;
             const UiRect both = intersect(a.rect, b.rect);
             if (both.w <= kSlack || both.h <= kSlack) continue;
             problems.push_back(

@@ -6,8 +6,8 @@
 //  - anything visible that leaves the window.
 // A text counts by where its letters are drawn, a control or picture by its rectangle, and anything
 // inside a Mask only by the part the mask shows. A control or text may lie on its own parents (a
-// caption on its button, a button on its panel). A panel declared as a UiOverlay covers what was drawn
-// before it, so only its own elements are checked against each other.
+// caption on its button, a button on its panel). A panel declared as a UiOverlay puts what was drawn
+// before it out of play, so only what it holds and what comes after it are checked.
 
 #include <functional>
 #include <string>

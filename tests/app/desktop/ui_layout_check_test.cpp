@@ -10,7 +10,10 @@
 
 #include "app/desktop/ui_painter.h"
 #include "app/script.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/clip_names.h"
+#include "platform/kits/vehicle/vehicle_kit_settings.h"
+#include "platform/quality.h"
 #include "platform/render/screen.h"
 #include "platform/save_store.h"
 #include "platform/scene_manager.h"
@@ -73,16 +76,22 @@ TEST(LayoutCheck, FindsOverlapsOverflowsAndWhatLeavesTheWindow) {
     EXPECT_TRUE(has("HUD/Edge (1230,300 100x40) leaves the window"));
     EXPECT_EQ(found.size(), 7u) << joined(check_layout(view, fixed_width));
 
-    // A modal panel covers all of it: only its own parts count, against each other.
+    // A modal panel puts all of it out of play: only what goes beyond the window or its box still
+    // counts there, and the modal's own parts against each other.
     SceneObject& modal = ui::canvas("Modal", 10);
     modal.add_component<UiOverlay>();
     ui::image(modal, "Dim", "fill", 0, 0, 0, 0, {0, 0, 0, 0.5f});
     ui::button(modal, "A", "A", "c", 0, 0, 100, 40);
     ui::button(modal, "B", "B", "c", 50, 0, 100, 40);
     found = texts(check_layout(view, fixed_width));
-    EXPECT_EQ(found.size(), 7u + 3) << joined(check_layout(view, fixed_width));
-    EXPECT_TRUE(has("Modal/A (590,340 100x40) and Modal/B (640,340 100x40) overlap"))
-        << joined(check_layout(view, fixed_width));
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "the text of HUD/Long needs (300,-20 60x80), more than its box (300,10 60x20)",
+                         "HUD/Long (300,-20 60x80) leaves the window (0,0 1280x720)",
+                         "HUD/Edge (1230,300 100x40) leaves the window (0,0 1280x720)",
+                         "Modal/A (590,340 100x40) and Modal/B (640,340 100x40) overlap",
+                         "Modal/A (590,340 100x40) and Modal/B/Text (684,348 12x24) overlap",
+                         "Modal/A/Text (634,348 12x24) and Modal/B (640,340 100x40) overlap",
+                     }));
 
     // Inside a mask only the part on show counts: a list scrolled past the edge of its view is fine.
     modal.set_active(false);
@@ -109,58 +118,101 @@ constexpr const char* kDriving = "GamePlay";
 // In the garage: from the startup scene, as a fresh install reaches it.
 const ScreenState kStates[] = {
     {"garage home", kGarage, "wait 3\nexpect-scene Garage\n"},
-    {"garage bus", kGarage, "wait 3\nclick Button@BusTab\nwait 0.5\n"},
-    {"garage next bus", kGarage, "wait 3\nclick Button@BusTab\npress MenuManager.carnext\nwait 3.5\n"},
-    {"garage rims", kGarage, "wait 3\nclick Button@RimsTab\npress MenuManager.wheelnext\nwait 1\n"},
-    {"garage spoiler", kGarage, "wait 3\nclick Button@SpoilerTab\npress MenuManager.spoilernext\nwait 1\n"},
-    {"garage paint", kGarage, "wait 3\nclick Button@PaintTab\nwait 0.5\n"},
-    {"garage companion price", kGarage, "wait 3\nclick Button@CompanionTab\nclick Button@OK\nwait 0.5\n"},
-    {"garage companion", kGarage, "save-int girlbuy 1\nwait 3\nclick Button@CompanionTab\nwait 0.5\n"},
-    {"garage settings", kGarage, "wait 3\nclick Button@SettingsButton\nwait 0.5\n"},
+    {"garage bus", kGarage, "wait 3\nclick Button@BusTab\nwait 0.5\nexpect Image@StatsPanel.active true\n"},
+    {"garage next bus", kGarage,
+     "wait 3\nclick Button@BusTab\npress MenuManager.carnext\nwait 3.5\nexpect MenuManager.Lock.active "
+     "true\n"},
+    {"garage rims", kGarage,
+     "wait 3\nclick Button@RimsTab\npress MenuManager.wheelnext\nwait 1\nexpect wheelselectgrid.active "
+     "true\n"},
+    {"garage spoiler", kGarage,
+     "wait 3\nclick Button@SpoilerTab\npress MenuManager.spoilernext\nwait 1\nexpect "
+     "spoilerselectgrid.active true\n"},
+    {"garage paint", kGarage,
+     "wait 3\nclick Button@PaintTab\nwait 0.5\nexpect ColorPicker@ColorPick0.active true\n"},
+    {"garage companion price", kGarage,
+     "wait 3\nclick Button@CompanionTab\nclick Button@OK\nwait 0.5\nexpect MenuManager.partnercointex.active "
+     "true\n"},
+    {"garage companion", kGarage,
+     "save-int girlbuy 1\nwait 3\nclick Button@CompanionTab\nwait 0.5\nexpect MenuManager.girlgarage.active "
+     "true\n"},
+    {"garage settings", kGarage,
+     "wait 3\nclick Button@SettingsButton\nwait 0.5\nexpect InputField@PlateInput.active true\n"},
     {"garage plate", kGarage,
      "wait 3\nclick Button@SettingsButton\nset InputField@PlateInput.text \"34 CITY 1\"\n"
-     "press MenuManager.plakayaz\nwait 0.5\n"},
+     "press MenuManager.plakayaz\nwait 0.5\nexpect InputField@PlateInput.active true\n"},
     {"garage levels unlocked", kGarage,
      "save-int level2ok 1\nsave-int level3ok 1\nsave-int level21ok 1\nwait 3\nset "
      "Scrollbar@LevelScroll.value 1\n"
-     "wait 1\n"},
-    {"garage levels, a locked one clicked", kGarage, "wait 3\nclick LevelLock@Level5.lockicon\nwait 0.5\n"},
+     "wait 1\nexpect MenuManager.levels[2].interactable true\n"},
+    {"garage levels, a locked one clicked", kGarage,
+     "wait 3\nclick LevelLock@Level5.lockicon\nwait 0.5\nexpect Text@LockHint.active true\n"},
     {"garage purchase", kGarage,
      "wait 3\nsave-int money 100000\nclick Button@BusTab\npress MenuManager.carnext\nclick Button@Buy\nwait "
-     "1\n"},
+     "1\nexpect Image@Banner.active true\n"},
     {"garage not enough money", kGarage,
-     "wait 3\nclick Button@BusTab\npress MenuManager.carnext\nclick Button@Buy\nwait 0.5\n"},
+     "wait 3\nclick Button@BusTab\npress MenuManager.carnext\nclick Button@Buy\nwait 0.5\nexpect "
+     "MenuManager.notbuycanvas.active true\n"},
     // Driving: the scene as a level loads it.
-    {"driving board", kDriving, "wait 2\n"},
-    {"driving", kDriving, "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\n"},
-    {"driving, job taken", kDriving, "wait 2\npress MissionSystem.job1\nwait 1\n"},
+    {"driving board", kDriving, "wait 2\nexpect MenuCanvas.missioncanvas.active true\n"},
+    {"driving", kDriving,
+     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\nexpect MenuCanvas.drivecanvas.active true\n"},
+    {"driving, job taken", kDriving,
+     "wait 2\nclick Button@job1\nwait 1\nexpect Image@noticeintrailer.active true\n"},
     {"driving, job taken, settings", kDriving,
-     "wait 2\npress MissionSystem.job1\nwait 1\nclick Button@Settings\nwait 0.2\n"},
+     "wait 2\nclick Button@job1\nwait 1\nclick Button@Settings\nwait 0.2\nexpect "
+     "MenuCanvas.settingspanel.active true\n"},
+    {"driving, steering wheel", kDriving,
+     "wait 2\npress MenuCanvas.newmissionclose\npress MenuCanvas.opsteer\npress MenuCanvas.settingsbas\n"
+     "press MenuCanvas.settingsbas\nwait 1.5\nexpect Image@Wheel.active true\n"},
+    {"driving, tilt", kDriving,
+     "wait 2\npress MenuCanvas.newmissionclose\npress MenuCanvas.opsensor\nwait 1.5\nexpect "
+     "MenuCanvas.drivecanvas.active true\n"},
+    {"driving, too slow for cruise", kDriving,
+     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\npress DashboardButton.press\nwait 2\n"
+     "click Button@CruiseButton\nwait 0.2\nexpect Text@LowSpeed.active true\n"},
     {"driving, radio on", kDriving,
-     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\nclick Button@Radio\nwait 0.2\n"},
+     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\nclick Button@Radio\nwait 0.2\nexpect "
+     "Button@RadioNext.active true\n"},
     {"hood view", kDriving,
-     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\npress cameraset.camcode.changeCamera\nwait 1\n"},
+     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\npress cameraset.camcode.changeCamera\nwait "
+     "1\nexpect cameraset.camcode.hoodView true\n"},
     {"refuel", kDriving,
      "save-int money 10000\nwait 1.5\npress MenuCanvas.newmissionclose\nset fuelui.fuelvalue.fillAmount 0.5\n"
-     "place-bus FuelStations.bays[1]\nwait 1\n"},
+     "place-bus FuelStations.bays[1]\nwait 1\nexpect Image@noticefuelup.active true\n"},
     {"refuel, not enough money", kDriving,
      "save-int money 0\nwait 1.5\npress MenuCanvas.newmissionclose\nset fuelui.fuelvalue.fillAmount 0.5\n"
-     "place-bus FuelStations.bays[1]\nwait 1\n"},
+     "place-bus FuelStations.bays[1]\nwait 1\nexpect FuelStations.bays[1].fuelnotmoneycanvas.active true\n"},
     {"empty tank", kDriving,
-     "wait 1.5\npress MenuCanvas.newmissionclose\nset fuelui.fuelvalue.fillAmount 0.005\nwait 2\n"},
-    {"pause", kDriving, "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\nclick Button@Pause\nwait 0.3\n"},
+     "wait 1.5\npress MenuCanvas.newmissionclose\nset fuelui.fuelvalue.fillAmount 0.005\nwait 2\nexpect "
+     "fuelcanvas.fuellowcanvas.active true\n"},
+    {"pause", kDriving,
+     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\nclick Button@Pause\nwait 0.3\nexpect "
+     "MenuCanvas.pausecanvas.active true\n"},
     {"settings", kDriving,
-     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\nclick Button@Settings\nwait 0.2\n"},
+     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\nclick Button@Settings\nwait 0.2\nexpect "
+     "MenuCanvas.settingspanel.active true\n"},
     {"result", kDriving,
      "wait 2\npress MenuCanvas.newmissionclose\nset FinishCanvas.money 1500\n"
-     "set MenuCanvas.finishcanvas.activeSelf true\nwait 0.5\n"},
-    {"notice: pay", kDriving, "wait 2\npress MenuCanvas.newmissionclose\npress MenuCanvas.next\nwait 0.6\n"},
+     "set MenuCanvas.finishcanvas.activeSelf true\nwait 0.5\nexpect MenuCanvas.finishcanvas.active true\n"},
+    {"notice: pay", kDriving,
+     "wait 2\npress MenuCanvas.newmissionclose\npress MenuCanvas.next\nwait 0.6\nexpect "
+     "MenuCanvas.noticemoney.active true\n"},
     {"notice: low fuel", kDriving,
-     "wait 2\npress MenuCanvas.newmissionclose\nset fuelui.fuelvalue.fillAmount 0.15\nwait 1.5\n"},
-    {"advert countdown", kDriving, "wait 100.2\n"},
+     "wait 2\npress MenuCanvas.newmissionclose\nset fuelui.fuelvalue.fillAmount 0.15\nwait 1.5\nexpect "
+     "Image@noticefuelin.active true\n"},
+    {"big map", kDriving,
+     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.5\nclick Button@BigMap\nwait 0.5\nexpect "
+     "BigMapView.active true\n"},
+    {"big map, job taken", kDriving,
+     "wait 2\nclick Button@job1\nwait 2\nclick Button@BigMap\nwait 0.5\nexpect BigMapView.active "
+     "true\n"},
+    {"advert countdown", kDriving, "wait 100.2\nexpect MissionSystem.adscoming.activeSelf true\n"},
+    {"advert: interstitial", kDriving, "wait 103.1\nexpect AdPanel.format \"interstitial\"\n"},
     {"advert: double pay", kDriving,
-     "wait 2\npress MenuCanvas.newmissionclose\nset MenuCanvas.finishcanvas.activeSelf true\nwait 0.5\n"
-     "click Button@DoublePay\nwait 0.2\n"},
+     "wait 2\npress MenuCanvas.newmissionclose\nwait 1.1\nset FinishCanvas.money 1500\n"
+     "set MenuCanvas.finishcanvas.activeSelf true\nclick Button@DoublePay\nwait 0.1\nexpect-count AdPanel "
+     "1\n"},
 };
 
 const std::pair<int, int> kSizes[] = {{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}, {2560, 1080}};
@@ -206,8 +258,13 @@ TEST_P(ScreenLayout, NothingCollidesAtAnySize) {
             EXPECT_TRUE(problems.empty()) << state.name << " at " << w << "x" << h << ":" << joined(problems);
         }
         painter.shutdown();
-        Screen::set_size(Screen::kDefaultWidth, Screen::kDefaultHeight);
     }
+    // What the settings keep for the rest of a run goes back to its start for the next state.
+    Screen::set_size(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    QualitySettings::set_level(QualitySettings::kStartLevel);
+    Application::set_target_frame_rate(Application::kStartFrameRate);
+    AudioListener::set_volume(1);
+    vehicle_kit_settings() = VehicleKitSettings{};
     WebRequest::set_wait_until_done(waited);
     std::filesystem::remove_all(dir);
 }
