@@ -1,5 +1,7 @@
 #include "scenes/garage_showroom.h"
 
+#include <cmath>
+
 #include "platform/audio/audio_listener.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/camera.h"
@@ -20,12 +22,17 @@ const Color kWall{0.3f, 0.32f, 0.37f, 1};
 const Color kTrim{0.95f, 0.7f, 0.1f, 1};
 const Color kTurntable{0.12f, 0.13f, 0.15f, 1};
 
-using kit::make;
 using kit::draw;
+using kit::make;
 
 // An anchor placed at `eye`, looking at `at`.
-SceneObject& anchor(const std::string& name, Vec3 eye, Vec3 at) {
-    return make(name, nullptr, eye, look_rotation(at - eye));
+// A close-up from `eye` that shows `at` away from the middle of the screen, at (x, y) in fractions of
+// the half-screen from the centre (x right, y up) of the garage camera's 40-degree 16:9 view: there
+// the menu of the page leaves the picture free.
+SceneObject& anchor(const std::string& name, Vec3 eye, Vec3 at, float x, float y) {
+    const float t = std::tan(glm::radians(20.0f));
+    const Vec3 seen = glm::normalize(Vec3(x * t * 16.0f / 9.0f, y * t, 1));
+    return make(name, nullptr, eye, look_rotation(at - eye) * glm::inverse(look_rotation(seen)));
 }
 
 void build_room() {
@@ -166,9 +173,12 @@ GarageShowroom build_garage_showroom() {
     out.vehicle_camera = chase;
 
     // Close-ups: the front plate, the front wheel on the door side, the spoiler from behind and above.
-    out.platecam = anchor("platecam", {1.1f, 1.1f, kBusFront + 3.2f}, {0, 0.6f, kBusFront + 0.1f});
-    out.wheelcam = anchor("wheelcam", {5.2f, 1.3f, 6.4f}, {1.1f, 0.55f, 3.4f});
-    out.spoilercam = anchor("spoilercam", {8, 8.5f, -16}, {0, 3.4f, -5.5f});
+    // The plate left of the settings panel; the wheel and the spoiler above the shop bar, right of the
+    // side panel.
+    out.platecam =
+        anchor("platecam", {1.1f, 1.1f, kBusFront + 3.2f}, {0, 0.6f, kBusFront + 0.1f}, -0.22f, -0.12f);
+    out.wheelcam = anchor("wheelcam", {5.2f, 1.3f, 6.4f}, {1.1f, 0.55f, 3.4f}, 0.2f, 0.18f);
+    out.spoilercam = anchor("spoilercam", {8, 8.5f, -16}, {0, 3.4f, -5.5f}, 0.2f, 0.18f);
 
     SceneObject& companion = make("Companion", nullptr, {3.4f, 0, 8.2f}, euler(0, 200, 0));
     draw_companion(companion);
