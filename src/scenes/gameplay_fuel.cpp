@@ -9,6 +9,7 @@
 #include "scenes/fuel_stations.h"
 #include "scenes/panel_switch.h"
 #include "scenes/ui_kit.h"
+#include "world/see_through_roof.h"
 
 namespace citybus {
 
@@ -151,6 +152,16 @@ void build_notices(GameplayFuel& out, GamePlayUi& ui) {
 
 void build_stations(GameplayFuel& out, GameplayWorld& world, GamePlayUi& ui) {
     for (const FuelStationParts& station : world.city.fuel_stations) {
+        // The chase camera looks through the canopy at the bus under it.
+        SceneObject* structure = station.root ? station.root->find_child("Structure") : nullptr;
+        if (SceneObject* canopy = structure ? structure->find_child("Canopy") : nullptr)
+            if (auto* roof_mesh = canopy->get_component<MeshRenderer>()) {
+                auto& roof = canopy->add_component<SeeThroughRoof>();
+                roof.halfsize = roof_mesh->size * 0.5f + Vec3(0.2f, 0.4f, 0.2f);
+                std::vector<MeshRenderer*> parts;
+                canopy->get_components_in_children(parts);
+                for (MeshRenderer* m : parts) roof.renderers.push_back(*m);
+            }
         auto& area = station.area->add_component<Gasoline>();
         area.points = station.points;
         out.stations.push_back(area);
