@@ -33,8 +33,8 @@ const std::vector<ControlBinding>& control_bindings() {
         {"job5", "Take job 5 (job board)", {K::Num5}, {P::RightShoulder}, "", 1, false, "board"},
         {"next", "Next job (result panel)", {K::Enter}, {P::A}, "", 1, false, "result"},
         {"play", "Play the level in view (garage)", {K::Enter}, {P::A, P::Start}, "", 1, false, "garage"},
-        {"levelleft", "Level list to the left (garage)", {K::Left, K::A}, {P::DpadLeft}, "", 1, false, "garage"},
-        {"levelright", "Level list to the right (garage)", {K::Right, K::D}, {P::DpadRight}, "", 1, false, "garage"},
+        {"levelprev", "Previous level (garage)", {K::Left, K::A}, {P::DpadLeft}, "", 1, false, "garage"},
+        {"levelnext", "Next level (garage)", {K::Right, K::D}, {P::DpadRight}, "", 1, false, "garage"},
     };
     return table;
 }
@@ -131,13 +131,13 @@ int DeviceControls::level_in_view() const {
 
 void DeviceControls::click(const ControlBinding& b) {
     const std::string_view c = b.control;
-    if (c == "levelleft" || c == "levelright") {
+    if (c == "levelprev" || c == "levelnext") {
         // The list moves one card, as a finger's swipe would.
         Scrollbar* bar = levelscroll.get();
         const size_t n = levelbuttons.size();
         if (!bar || n < 2 || !bar->live() || !bar->interactable || !EventSystem::input_enabled()) return;
         const float step = 1.0f / static_cast<float>(n - 1);
-        bar->set_value(std::clamp(bar->value + (c == "levelleft" ? -step : step), 0.0f, 1.0f));
+        bar->set_value(std::clamp(bar->value + (c == "levelprev" ? -step : step), 0.0f, 1.0f));
         return;
     }
     for (Button* button : buttons(c))

@@ -68,9 +68,9 @@ public:
 private:
     struct Held {
         bool down = false;
-        bool was_on = false;        // held by a device in the previous frame (clicks act on the edge)
-        Ref<Button> button;         // pressed through this button
-        Ref<PedalInput> direct;     // or, for steering whose buttons the mode hides, on the control
+        bool was_on = false;     // held by a device in the previous frame (clicks act on the edge)
+        Ref<Button> button;      // pressed through this button
+        Ref<PedalInput> direct;  // or, for steering whose buttons the mode hides, on the control
     };
     void press(const ControlBinding& b, Held& h);
     void click(const ControlBinding& b);

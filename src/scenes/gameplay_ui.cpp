@@ -356,12 +356,13 @@ void build_big_map_panel(GamePlayUi& out) {
 
     Image& key = ui::image(canvas, "BigMapKey", "bl", 20, 20, 560, 52, ui::kPanel);
     float x = 16;
-    for (auto [name, label, colour] : {std::tuple{"KeyBus", "Your bus", kMapBus},
-                                       std::tuple{"KeyStop", "Pick-up stop", kMapStop},
-                                       std::tuple{"KeyDestination", "Destination", kMapDestination},
-                                       std::tuple{"KeyRoute", "Route", kMapRoute}}) {
+    for (auto [name, label, colour] :
+         {std::tuple{"KeyBus", "Your bus", kMapBus}, std::tuple{"KeyStop", "Pick-up stop", kMapStop},
+          std::tuple{"KeyDestination", "Destination", kMapDestination},
+          std::tuple{"KeyRoute", "Route", kMapRoute}}) {
         decor(ui::image(key.object(), std::string(name) + "Mark", "l", x, 0, 22, 22, colour, "circle"));
-        ui::text(key.object(), std::string(name) + "Text", label, "l", x + 28, 0, 100, 40, 18, Color::white(), "left");
+        ui::text(key.object(), std::string(name) + "Text", label, "l", x + 28, 0, 100, 40, 18, Color::white(),
+                 "left");
         x += 136;
     }
     canvas.set_active(false);

@@ -1,10 +1,10 @@
 #include "garage/menu_manager.h"
+#include "hud/device_controls.h"
 #include "platform/kits/vehicle/mobile_controls.h"
 #include "scenes/garage_buskit.h"
 #include "scenes/garage_promotion.h"
 #include "scenes/garage_showroom.h"
 #include "scenes/garage_social.h"
-#include "hud/device_controls.h"
 #include "scenes/garage_ui.h"
 #include "scenes/scenes.h"
 

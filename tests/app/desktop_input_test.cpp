@@ -112,7 +112,8 @@ TEST(DesktopInputChild, DISABLED_Play) {
             EXPECT_FALSE(bus()->engineRunning) << "the bus waits with its engine off";
             tap(SDLK_e);
         }),
-        until("E starts the engine", [] { return bus()->engineRunning; }, 240),
+        until(
+            "E starts the engine", [] { return bus()->engineRunning; }, 240),
 
         // W holds the on-screen gas pedal: the fuel gauge burns at the gas rate and the bus goes.
         act([] { push_key(SDLK_w, true); }),
@@ -121,7 +122,8 @@ TEST(DesktopInputChild, DISABLED_Play) {
             EXPECT_TRUE(pedal("gas")->pressed);
             EXPECT_FLOAT_EQ(engine().find<fuelui>()->fuelrunning, fuelui::kBurnGas);
         }),
-        until("W drives the bus past 30 km/h", [] { return bus()->speed > 30; }, 900),
+        until(
+            "W drives the bus past 30 km/h", [] { return bus()->speed > 30; }, 900),
         act([] {
             auto* noise = bus()->get_component<ReterdarSound>();
             ASSERT_TRUE(noise && noise->reterdarsound);
@@ -147,7 +149,8 @@ TEST(DesktopInputChild, DISABLED_Play) {
             EXPECT_FALSE(engine().find<cruisecontrol>()->cruisecntrl) << "the brake ends cruise control";
             EXPECT_TRUE(pedal("brake")->pressed);
         }),
-        until("the brake stops the bus", [] { return bus()->speed < 1; }, 900),
+        until(
+            "the brake stops the bus", [] { return bus()->speed < 1; }, 900),
         act([] {
             push_key(SDLK_s, false);
             EXPECT_FLOAT_EQ(engine().find<fuelui>()->fuelrunning, fuelui::kBurnIdle);
@@ -210,7 +213,8 @@ TEST(DesktopInputChild, DISABLED_Play) {
             SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
             SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
         }),
-        until("the trigger holds the gas pedal", [] { return pedal("gas")->pressed; }, 60),
+        until(
+            "the trigger holds the gas pedal", [] { return pedal("gas")->pressed; }, 60),
         wait_frames(5),
         act([] {
             const float half = (0.5f - 0.12f) / 0.88f;  // past the feed's dead zone
@@ -219,14 +223,17 @@ TEST(DesktopInputChild, DISABLED_Play) {
             EXPECT_FLOAT_EQ(engine().find<fuelui>()->fuelrunning, fuelui::kBurnGas);
         }),
         act([&pad] { SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768); }),
-        until("the trigger lets the pedal go", [] { return !pedal("gas")->pressed; }, 60),
+        until(
+            "the trigger lets the pedal go", [] { return !pedal("gas")->pressed; }, 60),
         // Start is the pause.
         act([&pad] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED); }),
-        until("Start pauses", [] { return shown("pausecanvas"); }, 30),
+        until(
+            "Start pauses", [] { return shown("pausecanvas"); }, 30),
         act([&pad] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED); }),
         wait_frames(3),
         act([&pad] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED); }),
-        until("Start resumes", [] { return shown("drivecanvas"); }, 30),
+        until(
+            "Start resumes", [] { return shown("drivecanvas"); }, 30),
         act([&pad] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED); }),
         wait_frames(80),
 

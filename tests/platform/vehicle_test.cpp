@@ -358,11 +358,14 @@ TEST_F(Vehicle, PlayerControlsSteerByTheChosenMode) {
              c.wheel->pointerDown();
          },
          90.0f / 450},
-        {2, "a held left control steers with the wheel", [](Controls& c, Input&) { c.left->pointerDown(); }, -1},
-        {0, "half a push steers half", [](Controls& c, Input&) {
+        {2, "a held left control steers with the wheel", [](Controls& c, Input&) { c.left->pointerDown(); },
+         -1},
+        {0, "half a push steers half",
+         [](Controls& c, Input&) {
              c.right->pointerDown();
              c.right->amount = 0.5f;
-         }, 0.5f},
+         },
+         0.5f},
     };
     for (const Case& k : cases) {
         Yard y;

@@ -16,9 +16,9 @@ constexpr const char* kKeyNames[] = {
     "F5",        "F6",        "F7",         "F8",       "F9",        "F10",   "F11",   "F12"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 
-constexpr const char* kPadNames[] = {"A",      "B",        "X",        "Y",         "Back",      "Start",
-                                     "LeftShoulder", "RightShoulder", "DpadUp", "DpadDown", "DpadLeft",
-                                     "DpadRight",    "LeftStick",     "RightStick"};
+constexpr const char* kPadNames[] = {
+    "A",      "B",        "X",        "Y",         "Back",      "Start",     "LeftShoulder", "RightShoulder",
+    "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "LeftStick", "RightStick"};
 static_assert(std::size(kPadNames) == static_cast<size_t>(PadButton::Count));
 
 void press(bool down, bool& held, bool& pressed, bool& released) {

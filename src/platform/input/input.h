@@ -29,10 +29,12 @@ enum class Key {
 // clang-format on
 
 // A gamepad's buttons by their place on the pad (the bottom face button is A, as on most pads).
+// clang-format off
 enum class PadButton {
     A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight,
     LeftStick, RightStick, Count
 };
+// clang-format on
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 

@@ -80,9 +80,7 @@ void VehicleCamera::OnEnable() {
     if (m_was_started) reset();
 }
 
-void VehicleCamera::Update() {
-    place(engine().time().delta_time, false);
-}
+void VehicleCamera::Update() { place(engine().time().delta_time, false); }
 
 void VehicleCamera::place(float dt, bool snap) {
     SceneObject* t = followed();
