@@ -78,6 +78,68 @@ TEST(ImageDecoder, BadBytesFailAndLeaveTheTextureAsItWas) {
     }
 }
 
+// A JPEG with a Huffman table of `codes` codes in all (the JPEG rules allow 256), in a segment of its
+// own before the encoder's.
+std::string jpeg_with_codes(int codes) {
+    std::string table(1, '\0');  // class 0, table 0
+    for (int i = 0, left = codes; i < 16; ++i, left -= std::min(255, left))
+        table += static_cast<char>(std::min(255, left));
+    table += std::string(static_cast<size_t>(codes), '\0');
+    const size_t length = table.size() + 2;
+    std::string segment = "\xFF\xC4";
+    segment += static_cast<char>(length >> 8);
+    segment += static_cast<char>(length & 0xFF);
+    std::string jpeg = make_jpeg(16, 8);
+    return jpeg.insert(2, segment + table);
+}
+
+TEST(ImageDecoder, AJpegHuffmanTableOfOver256CodesIsRefused) {
+    // The fuzzer found that stb_image writes past its tables for such a file.
+    const std::string refused = "JPEG picture with a Huffman table of over 256 codes";
+    for (int codes : {257, 16 * 255}) {
+        std::string error;
+        EXPECT_FALSE(decode_image(as_bytes(jpeg_with_codes(codes)), &error)) << codes;
+        EXPECT_EQ(error, refused) << codes;
+        // Fill bytes may stand before the start marker.
+        EXPECT_FALSE(decode_image(as_bytes("\xFF\xFF\xFF" + jpeg_with_codes(codes)), &error)) << codes;
+        EXPECT_EQ(error, refused) << codes;
+    }
+    // At 256 the table is within the rules and goes on to the decoder, which judges its codes.
+    std::string error;
+    decode_image(as_bytes(jpeg_with_codes(256)), &error);
+    EXPECT_NE(error, refused);
+    // The same counts inside other data (here a comment) are not a table.
+    std::string jpeg = make_jpeg(16, 8);
+    std::string comment("\xFF\xC4\x00\x13\x00", 5);
+    comment += std::string(16, '\xFF');
+    std::string segment("\xFF\xFE\x00", 3);
+    segment += static_cast<char>(comment.size() + 2);
+    jpeg.insert(2, segment + comment);
+    EXPECT_TRUE(decode_image(as_bytes(jpeg), &error)) << error;
+}
+
+TEST(ImageDecoder, FilesThatWouldMisleadTheDecoderAreRefused) {
+    // Found by the fuzzer: a scan decoding with a Huffman table the file never defined read the
+    // decoder's uninitialised memory; a 100-byte PNG whose chunk claims 1.6 GB had that much set aside.
+    std::string undefined_table = make_jpeg(16, 8);
+    const size_t scan = undefined_table.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    undefined_table[scan + 6] = 0x22;  // the first component decodes with DC and AC tables 2
+    std::string long_chunk = make_png(4, 4, {1, 2, 3, 255});
+    const size_t data = long_chunk.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    long_chunk.replace(data - 4, 4, "\x61\x02\x00\x00", 4);
+    const std::pair<std::string, std::string> cases[] = {
+        {undefined_table, "JPEG picture whose scan uses a Huffman table it never defines"},
+        {long_chunk, "PNG picture with a chunk longer than the file"},
+    };
+    for (const auto& [bytes, says] : cases) {
+        std::string error;
+        EXPECT_FALSE(decode_image(as_bytes(bytes), &error)) << says;
+        EXPECT_EQ(error, says);
+    }
+}
+
 TEST(TextureStore, NamesLiveTexturesOnly) {
     Engine engine;
     std::shared_ptr<Texture> a = textures().create("icon", 2, 2);
