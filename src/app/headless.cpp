@@ -83,6 +83,7 @@ int run_headless(const HeadlessOptions& options, const SceneRegistration& regist
         std::snprintf(stamp, sizeof stamp, "[%.2f] ", line.time);
         out << stamp << line.text << '\n';
     });
+    LogFlushOnExit flush_log{engine.log()};
     engine.random().seed(options.seed);
     register_game_clips();
     // A run whose progress could not be kept is refused up front rather than found out at the end.

@@ -163,8 +163,9 @@ void run_expect_save_string(ScriptContext& ctx, const Args& a) {
 
 void run_expect_log(ScriptContext& ctx, const Args& a) {
     const std::string& text = text_of(a[0]);
-    if (!ctx.engine().log().contains(text)) {
-        size_t n = ctx.engine().log().lines().size();
+    const Log& log = ctx.engine().log();
+    if (!log.contains(text)) {
+        uint64_t n = log.written();
         ctx.fail("expect-log: expected a log line containing " + quoted(text) + ", found none among " +
                  std::to_string(n) + (n == 1 ? " line" : " lines"));
     }
@@ -172,14 +173,12 @@ void run_expect_log(ScriptContext& ctx, const Args& a) {
 
 void run_expect_no_log(ScriptContext& ctx, const Args& a) {
     const std::string& text = text_of(a[0]);
-    for (const LogLine& l : ctx.engine().log().lines()) {
-        if (l.text.find(text) == std::string::npos) continue;
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "[%.2f] ", l.time);
-        ctx.fail("expect-no-log: expected no log line containing " + quoted(text) + ", found " +
-                 quoted(stamp + l.text));
-        return;
-    }
+    std::optional<LogLine> l = ctx.engine().log().first_containing(text);
+    if (!l) return;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%.2f] ", l->time);
+    ctx.fail("expect-no-log: expected no log line containing " + quoted(text) + ", found " +
+             quoted(stamp + l->text));
 }
 
 void run_expect_scene(ScriptContext& ctx, const Args& a) {

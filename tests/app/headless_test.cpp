@@ -85,6 +85,26 @@ TEST_F(Binary, ExitCodesAndOutputFormat) {
     EXPECT_NE(r.err.find("script:2: unknown command wiat"), std::string::npos) << r.err;
 }
 
+// The garage's swipe list says which level it shows on every step: a minute and more of it prints
+// that line once and then how often it came again, and scripts still find it.
+TEST_F(Binary, TheGarageSaysItsSelectedLevelOnceNotFiftyTimesASecond) {
+    Result r = run("--headless " + data() + " --seconds 1",
+                   "wait 3\nexpect-scene Garage\nwait 70\nexpect-log \"Current Selected Level0\"\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    size_t said = 0, lines = 0;
+    long repeats = 0;
+    std::istringstream out(r.out);
+    const std::regex repeated(R"(\[[0-9]+\.[0-9]{2}\] \(repeated ([0-9]+) more times\))");
+    for (std::string line; std::getline(out, line); ++lines) {
+        std::smatch m;
+        said += line.ends_with("] Current Selected Level0");
+        if (std::regex_match(line, m, repeated)) repeats = std::stol(m[1]);
+    }
+    EXPECT_EQ(said, 1u) << r.out;
+    EXPECT_GT(repeats, 50 * 70) << r.out;  // a line every fixed step of the 72 s in the garage
+    EXPECT_LT(lines, 100u) << r.out;
+}
+
 TEST_F(Binary, BadUsageExitsTwo) {
     // Each bad command line stops at once, with what was wrong on standard error.
     struct Case {

@@ -27,8 +27,7 @@ void steps(Engine& e, int n = 1) {
 }
 
 int log_count(Engine& e, std::string_view text) {
-    return static_cast<int>(std::count_if(e.log().lines().begin(), e.log().lines().end(),
-                                          [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<int>(e.log().count(text));
 }
 
 // The horn on its bus, pressed through the driving panel's horn button.

@@ -157,10 +157,8 @@ TEST_F(GarageParts, TheSwipeListGrowsTheEntryAtTheBarAndShrinksTheOthers) {
             EXPECT_NEAR(s.y, want, 1e-5) << "bar " << c.bar << " entry " << i;
             EXPECT_EQ(s.z, c.grown < 0 ? 1 : 0) << "bar " << c.bar << " entry " << i;
         }
-        bool logged = false;
-        for (const LogLine& l : e.log().lines())
-            logged |= l.text == "Current Selected Level" + std::to_string(c.grown);
-        EXPECT_EQ(logged, c.grown >= 0) << "bar " << c.bar;
+        EXPECT_EQ(e.log().contains("Current Selected Level" + std::to_string(c.grown)), c.grown >= 0)
+            << "bar " << c.bar;
     }
 }
 

@@ -284,13 +284,7 @@ TEST_F(Agent, SceneWithoutAMeshSaysSoOnce) {
     EXPECT_FALSE(agent->setDestination(target));
     EXPECT_FALSE(agent->setDestination(target));
     EXPECT_TRUE(agent->corners().empty());
-    const auto& lines = engine.log().lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const LogLine& l) {
-                                return l.text ==
-                                       "NavMeshAgent on 'navigator': no navigation mesh in this scene";
-                            }),
-              1);
+    EXPECT_EQ(engine.log().count("NavMeshAgent on 'navigator': no navigation mesh in this scene"), 1u);
 }
 
 }  // namespace

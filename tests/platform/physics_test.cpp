@@ -759,9 +759,7 @@ TEST_F(Physics, BadCollidersAndBodiesAreLoggedAndLeftOut) {
     EXPECT_FALSE(c.get_component<MeshCollider>()->in_world());
     EXPECT_TRUE(d.get_component<BoxCollider>()->in_world());
     // Each is said once, not every step.
-    size_t said = 0;
-    for (const auto& l : log.lines()) said += l.text.find("crooked") != std::string::npos;
-    EXPECT_EQ(said, 1u);
+    EXPECT_EQ(log.count_containing("crooked"), 1u);
     // Fixed, it joins the world.
     a.get_component<BoxCollider>()->size = {1, 2, 1};
     steps(1);

@@ -157,9 +157,7 @@ struct RadioBench {
         return true;
     }
     int log_count(std::string_view text) {
-        int n = 0;
-        for (const LogLine& l : e.log().lines()) n += l.text.find(text) != std::string::npos;
-        return n;
+        return static_cast<int>(e.log().count_containing(text));
     }
     // What the stream holds now, popped.
     std::vector<int16_t> take(int* rate = nullptr, int* channels = nullptr) {

@@ -193,7 +193,7 @@ TEST_F(SaveStoreTest, ABadFileIsMovedAsideAndAFreshStoreStarts) {
             << aside[0];
         EXPECT_EQ(read_bytes(aside[0]), c.bytes);  // kept as it was, never deleted
 
-        ASSERT_EQ(engine.log().lines().size(), 1u);
+        ASSERT_EQ(engine.log().written(), 1u);
         const std::string& line = engine.log().lines()[0].text;
         EXPECT_EQ(line.rfind("SaveStore: " + path + " could not be read (", 0), 0u) << line;
         EXPECT_NE(line.find("; moved aside to " + aside[0].string() + ", starting a fresh store"), line.npos)
@@ -556,7 +556,7 @@ TEST_F(SaveStoreTest, AStoreThatCannotBeWrittenStaysInMemory) {
     EXPECT_EQ(store.get_int("money"), 40);
     EXPECT_EQ(store.get_string("plaka"), "35 IZ 35");
     EXPECT_EQ(read_bytes(dir / "blocker"), "not a folder");
-    ASSERT_EQ(engine.log().lines().size(), 1u);
+    ASSERT_EQ(engine.log().written(), 1u);
     const std::string& line = engine.log().lines()[0].text;
     EXPECT_EQ(line.rfind("SaveStore: cannot create " + bad + " (", 0), 0u) << line;
     EXPECT_NE(line.find("); values stay in memory for this run"), line.npos) << line;
@@ -579,7 +579,7 @@ TEST_F(SaveStoreTest, AReadOnlyFolderKeepsTheSaveAndRunsInMemory) {
         EXPECT_FALSE(store.open(saved));
         store.set_int("money", 5);
         EXPECT_EQ(store.get_int("money"), 5);
-        ASSERT_EQ(engine.log().lines().size(), 1u);
+        ASSERT_EQ(engine.log().written(), 1u);
         const std::string& line = engine.log().lines()[0].text;
         // Not damaged, only unreadable here: it is not moved aside.
         EXPECT_EQ(line.rfind("SaveStore: " + saved + " could not be opened (", 0), 0u) << line;

@@ -68,8 +68,7 @@ public:
     ads::AdsService& sdk() { return ads::AdsService::get(); }
     AdNetwork& network() { return sdk().network(); }
     size_t log_count(const std::string& text) {
-        return std::count_if(engine.log().lines().begin(), engine.log().lines().end(),
-                             [&](const LogLine& l) { return l.text == text; });
+        return engine.log().count(text);
     }
     int money() { return engine.save().get_int("money"); }
 

@@ -66,9 +66,7 @@ protected:
     // A record made ready by hand, for the panels' tests (its download of nothing fails at once).
     AppDataManager& ready_record(const ListFile& list) {
         auto gave_up = [this] {
-            return std::count_if(
-                engine.log().lines().begin(), engine.log().lines().end(),
-                [](const LogLine& l) { return l.text == "Hiçbir TXT URL'sine erişilemedi."; });
+            return engine.log().count("Hiçbir TXT URL'sine erişilemedi.");
         };
         const auto before = gave_up();
         AppDataManager& r = record({"", "", ""});

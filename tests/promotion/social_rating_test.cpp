@@ -205,9 +205,7 @@ TEST_F(Promotion, AFailingReviewHidesTheRateButtonAndShowsTheError) {
         frames(2 * store.answerFrames + 1);
         EXPECT_FALSE(on(review->ratebtn));
         EXPECT_TRUE(on(review->error));
-        EXPECT_EQ(std::count_if(engine.log().lines().begin(), engine.log().lines().end(),
-                                [](const LogLine& l) { return l.text == "error"; }),
-                  1);
+        EXPECT_EQ(engine.log().count("error"), 1u);
         EXPECT_FALSE(review->reviewInfo);
         EXPECT_FALSE(review::ReviewService::get().dialog_open());
     }

@@ -104,10 +104,10 @@ TEST_F(TxtAppUITest, AnyIconFailureLeavesTheBannerHiddenAndSaysNothing) {
         ListFile list;
         list.bannerIcon = url;
         only_record(list);
-        size_t lines = engine.log().lines().size();
+        uint64_t lines = engine.log().written();
         start();
         EXPECT_FALSE(shown());
-        EXPECT_EQ(engine.log().lines().size(), lines);
+        EXPECT_EQ(engine.log().written(), lines);
     }
     EXPECT_EQ(server.hits("/noise.webp", "GET"), 1);  // the raw download and its decode were tried
 }

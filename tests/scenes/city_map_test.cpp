@@ -295,7 +295,7 @@ TEST(CityMap, AMissingOrBrokenFileFallsBackOnTheBuiltInTown) {
         CityLayout layout = load_city_layout(c.path);
         EXPECT_EQ(layout.map.name, "Built-in town");
         EXPECT_EQ(layout.locations.size(), 6u);
-        ASSERT_EQ(engine.log().lines().size(), 1u);
+        ASSERT_EQ(engine.log().written(), 1u);
         EXPECT_EQ(engine.log().lines()[0].text, c.line);
     }
     Engine engine;

@@ -187,6 +187,7 @@ int run_desktop(const DesktopOptions& options) {
         std::printf("[%.2f] %s\n", line.time, line.text.c_str());
         std::fflush(stdout);
     });
+    LogFlushOnExit flush_log{engine.log()};
     engine.random().seed(
         options.seed.value_or(static_cast<uint64_t>(Clock::now().time_since_epoch().count())));
     // A folder that cannot keep the save is no reason not to play, but the player is told on screen;

@@ -107,10 +107,7 @@ TEST_F(Player, WithNoDeviceTheGameRunsSilentAndSaysSoOnce) {
     EXPECT_TRUE(s.is_playing()) << "the model plays on";
     EXPECT_EQ(audio.voices_in_use(), 0u);
     EXPECT_FALSE(audio.voice_of(s));
-    int said = 0;
-    for (const LogLine& l : engine.log().lines())
-        if (l.text == "Audio: no audio device; the game runs silent") ++said;
-    EXPECT_EQ(said, 1);
+    EXPECT_EQ(engine.log().count("Audio: no audio device; the game runs silent"), 1u);
     EXPECT_TRUE(AudioClip::find("horn")) << "the clips are there all the same";
 }
 
@@ -204,10 +201,7 @@ TEST_F(Player, AClipWithNoRecipeStaysSilentAndIsNamedOnce) {
     frame();
     frame();
     EXPECT_FALSE(audio.voice_of(s));
-    int said = 0;
-    for (const LogLine& l : engine.log().lines())
-        if (l.text == "Audio: no sound is made for clip 'trumpet'") ++said;
-    EXPECT_EQ(said, 1);
+    EXPECT_EQ(engine.log().count("Audio: no sound is made for clip 'trumpet'"), 1u);
 }
 
 }  // namespace

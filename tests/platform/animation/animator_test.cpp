@@ -107,7 +107,7 @@ TEST_F(AnimatorTest, ParametersAndUnknownNames) {
     }
     EXPECT_FALSE(girl.get_bool("dance"));
     EXPECT_EQ(girl.current_state(), "sit");
-    ASSERT_EQ(engine.log().lines().size(), 2u);
+    ASSERT_EQ(engine.log().written(), 2u);
     EXPECT_EQ(engine.log().lines()[0].text, "Animator: 'companion' has no bool parameter 'dance'");
     EXPECT_EQ(engine.log().lines()[1].text, "Animator: 'companion' has no state 'fly'");
 

@@ -131,7 +131,7 @@ TEST_F(VideoPlayerTest, SourcesThatCannotBePlayedFailWithALogLine) {
         EXPECT_EQ(watcher->prepared, 0) << url;
         EXPECT_FALSE(player->isPrepared()) << url;
         EXPECT_NE(player->error().find(why), std::string::npos) << url << ": " << player->error();
-        ASSERT_EQ(engine.log().lines().size(), 1u) << url;
+        ASSERT_EQ(engine.log().written(), 1u) << url;
         EXPECT_TRUE(engine.log().lines()[0].text.starts_with("Video: cannot play "))
             << engine.log().lines()[0].text;
         run_frames(engine, 3);
