@@ -37,13 +37,19 @@ PlayRun autoplay(const fs::path& data, int jobs, int seed) {
 }
 
 // The paid jobs a run printed, checked against each other: numbered from 1, each wallet the one
-// before plus the pay. Gives the last wallet.
+// before plus the pay (or less a refuel's price). Gives the last wallet.
 int check_jobs(const std::string& out, int jobs, int wallet) {
     const std::regex line(R"(^job (\d+): pay (\d+), wallet (-?\d+)$)");
+    const std::regex refuel(R"(^refuel: paid (\d+), wallet (-?\d+)$)");
     std::istringstream lines(out);
     int seen = 0;
     for (std::string l; std::getline(lines, l);) {
         std::smatch m;
+        if (std::regex_match(l, m, refuel)) {
+            wallet -= std::stoi(m[1]);
+            EXPECT_EQ(std::stoi(m[2]), wallet) << l;
+            continue;
+        }
         if (!std::regex_match(l, m, line)) continue;
         ++seen;
         EXPECT_EQ(std::stoi(m[1]), seen) << l;
