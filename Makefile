@@ -1,5 +1,5 @@
-# One-command set-up on a fresh Debian 12 machine: `make play` plays, `make test` runs the tests.
-# Each bootstraps the packages it needs, configures and builds.
+# `make play` plays, `make test` runs the tests; each bootstraps the packages it needs, configures and
+# builds. On a machine without make, `./play` and `./test` do the same (they install make first).
 
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
