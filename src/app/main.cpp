@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         return kExitBadUsage;
     }
     if (!options.headless) {
+        if (argc > 0 && argv[0] && *argv[0]) desktop.program = argv[0];
         desktop.scene = options.run.scene;
         desktop.data_dir = options.run.data_dir;
         desktop.seconds = options.run.seconds;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,13 +30,15 @@ protected:
     const ::testing::TestInfo* test_info() const {
         return ::testing::UnitTest::GetInstance()->current_test_info();
     }
-    // `citybus ARGS` with its own save folder; gives the exit code, the output in `output`.
-    int game(const std::string& args, bool under_x = true) {
+    // `citybus ARGS` with its own save folder; gives the exit code, the output in `output`. Not under X,
+    // `env` (arguments of env(1)) sets the environment it runs in.
+    int game(const std::string& args, bool under_x = true, const std::string& env = "") {
         fs::path log = m_dir / "out.log";
         std::string command =
             std::string(CITYBUS_EXE) + " --data-dir " + (m_dir / "data").string() + " " + args;
         int code = under_x ? testing_support::run_under_xvfb(command, log) : [&] {
-            int status = std::system((command + " > " + log.string() + " 2>&1").c_str());
+            std::string line = (env.empty() ? "" : "env " + env + " ") + command;
+            int status = std::system((line + " > " + log.string() + " 2>&1").c_str());
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         }();
         output = testing_support::read_text(log);
@@ -190,6 +193,31 @@ TEST_F(DesktopGame, BadFlagsAndUnknownScenesStopBeforeAnyWindow) {
     for (const Case& c : cases) {
         EXPECT_EQ(game(c.args, false), 2) << c.args;
         EXPECT_NE(output.find(c.message), std::string::npos) << c.args << "\n" << output;
+    }
+}
+
+TEST_F(DesktopGame, WithNoDisplayItSaysInOneLineHowToPlayAnywayAndStops) {
+    struct Case {
+        const char* env;
+        const char* why;
+    };
+    // A display that does not answer would otherwise get SDL's offscreen window, which nobody sees.
+    const Case cases[] = {
+        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "citybus: no display (DISPLAY and WAYLAND_DISPLAY are unset), so no window can open; "},
+        {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:59999",
+         "citybus: the display DISPLAY=:59999 does not answer ("},
+    };
+    const std::string exe = CITYBUS_EXE;
+    const std::string how = "; to play anyway: 'xvfb-run -a " + exe +
+                            " --screenshot shot.png --frames 120' to look (a picture of a virtual screen), '" +
+                            exe + " --headless' to run with no window\n";
+    for (const Case& c : cases) {
+        EXPECT_EQ(game("--seconds 0.5", false, c.env), 1) << c.env;
+        EXPECT_EQ(output.rfind(c.why, 0), 0u) << c.env << "\n" << output;
+        EXPECT_NE(output.find(how), std::string::npos) << c.env << "\n" << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.env << "\n" << output;
+        EXPECT_FALSE(fs::exists(m_dir / "data")) << "nothing ran, nothing was saved";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -91,6 +92,28 @@ int show_folder_in_use(SDL_Window* window, UiPainter& ui, const DesktopOptions& 
         if (options.screenshot.empty() && options.bench_frames == 0) SDL_Delay(16);
     }
     return exit_code;
+}
+
+bool env_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+// A window needs an X or Wayland display; SDL_VIDEODRIVER set by hand means the player has chosen
+// where it goes (a console's KMS, SDL's offscreen driver).
+bool has_display() { return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER"); }
+
+std::string display_name() {
+    const char* name = env_set("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY";
+    return std::string(name) + "=" + (env_set(name) ? std::getenv(name) : "");
+}
+
+// The one line for a window that cannot open: why, and the two ways to play anyway.
+void no_window(const DesktopOptions& options, const std::string& why) {
+    const char* p = options.program.c_str();
+    std::fprintf(stderr,
+                 "citybus: %s; to play anyway: 'xvfb-run -a %s --screenshot shot.png --frames 120' to look (a "
+                 "picture of a virtual screen), '%s --headless' to run with no window\n",
+                 why.c_str(), p, p);
 }
 
 }  // namespace
@@ -190,12 +213,6 @@ int run_desktop(const DesktopOptions& options) {
     LogFlushOnExit flush_log{engine.log()};
     engine.random().seed(
         options.seed.value_or(static_cast<uint64_t>(Clock::now().time_since_epoch().count())));
-    // A folder that cannot keep the save is no reason not to play, but the player is told on screen;
-    // a folder another copy has is not touched at all.
-    RunStore run_store = open_run_store(options.data_dir);
-    if (run_store.in_use)
-        std::fprintf(stderr, "citybus: %s; close it first, this run changes nothing\n", run_store.problem.c_str());
-    engine.set_save_store(std::move(run_store.store));
     if (options.register_scenes)
         options.register_scenes(engine.scenes());
     else
@@ -205,17 +222,38 @@ int run_desktop(const DesktopOptions& options) {
         std::fprintf(stderr, "citybus: --scene %s: no scene of that name\n", first_scene.c_str());
         return 2;
     }
+    // Said before anything else runs, so the player reads one line and not a log.
+    if (!has_display()) {
+        no_window(options, "no display (DISPLAY and WAYLAND_DISPLAY are unset), so no window can open");
+        return 1;
+    }
+    Window win;
+    // Left to itself SDL falls back to an offscreen window nobody sees when the display does not answer;
+    // only X or Wayland will do, unless SDL_VIDEODRIVER says otherwise. With no Wayland display, X
+    // alone is tried, so a dead DISPLAY does not also bring Wayland's complaints.
+    const bool driver_chosen = env_set("SDL_VIDEODRIVER");
+    if (!driver_chosen && !env_set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        no_window(options, "the display " + display_name() + " does not answer (" + SDL_GetError() + ")");
+        return 1;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver_chosen && (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+        no_window(options, "the display " + display_name() + " does not answer (no X or Wayland display there)");
+        return 1;
+    }
+    // A folder that cannot keep the save is no reason not to play, but the player is told on screen;
+    // a folder another copy has is not touched at all.
+    RunStore run_store = open_run_store(options.data_dir);
+    if (run_store.in_use)
+        std::fprintf(stderr, "citybus: %s; close it first, this run changes nothing\n", run_store.problem.c_str());
+    engine.set_save_store(std::move(run_store.store));
 
     // The player's own window opens links in the system browser; screenshot, benchmark and scripted
     // runs only log them.
     const bool interactive = !fixed_time && !options.make_script_hook;
     browser::set_launcher(interactive ? browser::system_browser() : browser::Launcher());
 
-    Window win;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "citybus: cannot start SDL: %s (try --headless)\n", SDL_GetError());
-        return 1;
-    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -228,7 +266,7 @@ int run_desktop(const DesktopOptions& options) {
     win.window = SDL_CreateWindow("citybus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                   options.height, flags);
     if (!win.window) {
-        std::fprintf(stderr, "citybus: cannot open a window: %s (try --headless)\n", SDL_GetError());
+        no_window(options, std::string("cannot open a window: ") + SDL_GetError());
         return 1;
     }
     win.context = SDL_GL_CreateContext(win.window);

@@ -18,6 +18,7 @@ class SceneManager;
 using ScriptHook = std::function<std::optional<int>()>;
 
 struct DesktopOptions {
+    std::string program = "citybus";  // as the player started it, for the lines that say how to run it
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
@@ -54,8 +55,9 @@ bool parse_desktop_flags(int& argc, char** argv, DesktopOptions& options, std::s
 const char* desktop_flags_help();
 
 // Runs the desktop game until the window closes (or the screenshot or benchmark is done); gives the
-// process exit code: 0, 1 when the window or the renderer cannot start or a script failed, 2 when the
-// first scene is unknown or another copy of the game has the data folder (the window then only says
+// process exit code: 0, 1 when there is no display, the window or the renderer cannot start, or a script
+// failed (a display missing or refusing the window is said in one line, with how to play anyway), 2 when
+// the first scene is unknown or another copy of the game has the data folder (the window then only says
 // so until it is closed).
 int run_desktop(const DesktopOptions& options);
 
