@@ -2,8 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/desktop/clip_synth.h"
 #include "platform/audio/audio_clip.h"
@@ -32,13 +34,47 @@ uint64_t key_of(const AudioSource& s) {
     return (static_cast<uint64_t>(id.index) << 32) | id.generation;
 }
 
+// With no sound card, OpenAL Soft and the ALSA library under it each print their own lines while
+// they look for a device; the game's one line says it for them. Quiet only while the device opens:
+// OpenAL Soft reads its log level once, at its first call (a level the player set stays theirs), and
+// ALSA's messages go through a handler, found by name so the game needs no ALSA headers.
+class QuietSoundLibraries {
+public:
+    QuietSoundLibraries() {
+        if (!std::getenv("ALSOFT_LOGLEVEL")) m_set_level = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
+        m_alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (m_alsa) m_set_handler = reinterpret_cast<SetHandler>(dlsym(m_alsa, "snd_lib_error_set_handler"));
+        if (m_set_handler) m_set_handler(&quiet);
+    }
+    ~QuietSoundLibraries() {
+        if (m_set_handler) m_set_handler(nullptr);  // ALSA's own handler again
+        if (m_alsa) dlclose(m_alsa);
+        if (m_set_level) unsetenv("ALSOFT_LOGLEVEL");
+    }
+    QuietSoundLibraries(const QuietSoundLibraries&) = delete;
+    QuietSoundLibraries& operator=(const QuietSoundLibraries&) = delete;
+
+private:
+    using Handler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+    using SetHandler = int (*)(Handler);
+    static void quiet(const char*, int, const char*, int, const char*, ...) {}
+    void* m_alsa = nullptr;
+    SetHandler m_set_handler = nullptr;
+    bool m_set_level = false;
+};
+
 }  // namespace
 
 bool AudioPlayer::init(const char* device_name) {
     shutdown();
     register_game_clips();
-    ALCdevice* device = alcOpenDevice(device_name);
-    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    {
+        QuietSoundLibraries quiet;
+        device = alcOpenDevice(device_name);
+        context = device ? alcCreateContext(device, nullptr) : nullptr;
+    }
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         if (device) alcCloseDevice(device);
