@@ -78,7 +78,9 @@ TEST(CruiseControl, ButtonPressByEngineAndSpeed) {
         EXPECT_EQ(b.warning(), c.warning);
         EXPECT_EQ(b.label(), c.on);
         EXPECT_FLOAT_EQ(b.car->maxspeed, c.maxspeed);
-        if (c.on) EXPECT_EQ(b.cruise->cruisimage->color, cruisecontrol::on_colour());
+        if (c.on) {
+            EXPECT_EQ(b.cruise->cruisimage->color, cruisecontrol::on_colour());
+        }
         if (!c.engine) {
             EXPECT_FALSE(b.cruise->gascode->pressed);
             EXPECT_EQ(b.cruise->cruisimage->color, cruisecontrol::off_colour());
@@ -109,7 +111,9 @@ TEST(CruiseControl, EndsOnSecondPressSlowdownEngineStopOrPedal) {
         if (how == "press") b.cruise->cruiseopen();
         if (how == "slow") b.car->speed = 19.9f;
         if (how == "engine") b.car->engineRunning = false;  // as the empty tank stops it
-        if (how == "pedal") ASSERT_TRUE(b.cruise->call("cruiseiptal"));
+        if (how == "pedal") {
+            ASSERT_TRUE(b.cruise->call("cruiseiptal"));
+        }
         b.step();
         EXPECT_FALSE(b.cruise->cruisecntrl);
         EXPECT_FALSE(b.cruise->gascode->pressed);
@@ -123,7 +127,9 @@ TEST(CruiseControl, EndsOnSecondPressSlowdownEngineStopOrPedal) {
             b.step();
             ++steps;
         }
-        if (c.warning) EXPECT_NEAR(steps, 101, 1);
+        if (c.warning) {
+            EXPECT_NEAR(steps, 101, 1);
+        }
         EXPECT_FALSE(b.warning());
     }
 }
@@ -199,16 +205,23 @@ TEST(EngineKey, InitialToggleAndKeyColour) {
         Ref<EngineStart> key;
         if (c.enginestart) key = add_key(b);
         b.seconds(0.15);
-        if (key) EXPECT_EQ(key->carcode.get(), nullptr);
+        if (key) {
+            EXPECT_EQ(key->carcode.get(), nullptr);
+        }
         b.seconds(0.1);
-        if (key) EXPECT_EQ(key->carcode.get(), &car);
+        if (key) {
+            EXPECT_EQ(key->carcode.get(), &car);
+        }
         b.seconds(1.9);  // 2.15 s: the key has not been coloured yet
-        if (key) EXPECT_EQ(key->key->color, (Color{0.5f, 0.5f, 0.5f, 1}));
+        if (key) {
+            EXPECT_EQ(key->key->color, (Color{0.5f, 0.5f, 0.5f, 1}));
+        }
         b.seconds(0.1);
         EXPECT_EQ(car.engineRunning, c.running_at_3s);
-        if (key)
+        if (key) {
             EXPECT_EQ(key->key->color,
                       c.running_at_3s ? EngineStart::running_colour() : EngineStart::off_colour());
+        }
     }
 }
 

@@ -161,8 +161,11 @@ TEST_F(Forecourt, EntryChargesTheMissingFuelOrShowsThePanel) {
         EXPECT_EQ(moneytex->text, c.label);
         // The hose is switched on for every entry, bought or not.
         EXPECT_TRUE(hose_code->enabled());
-        if (c.fills) EXPECT_GT(level(), c.level);
-        if (!c.fills) EXPECT_FLOAT_EQ(level(), c.level);
+        if (c.fills) {
+            EXPECT_GT(level(), c.level);
+        } else {
+            EXPECT_FLOAT_EQ(level(), c.level);
+        }
         // Out of the station again, back to the start.
         steps_until_full();
         broke->set_active(false);

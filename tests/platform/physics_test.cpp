@@ -187,7 +187,9 @@ TEST_F(Physics, ConstraintsHoldTheBodyAsAsked) {
             EXPECT_LT(turned, 1e-3f);
             EXPECT_EQ(spin, 0.0f);
         }
-        if (!c.moves) EXPECT_LT(glm::length(rb->velocity()), 1e-6f);
+        if (!c.moves) {
+            EXPECT_LT(glm::length(rb->velocity()), 1e-6f);
+        }
 
         // Freed again, it moves under the same push.
         rb->constraints = RigidbodyConstraints::None;

@@ -43,7 +43,9 @@ TEST(ImageDecoder, ReadsPngJpegAndWebpIntoATextureOfTheirSize) {
         EXPECT_EQ(t.width(), c.w) << c.name;
         EXPECT_EQ(t.height(), c.h) << c.name;
         EXPECT_EQ(t.pixels().size(), static_cast<size_t>(c.w) * c.h * 4) << c.name;
-        if (c.corner) EXPECT_EQ(t.pixel(0, 0), c.corner) << c.name;
+        if (c.corner) {
+            EXPECT_EQ(t.pixel(0, 0), c.corner) << c.name;
+        }
     }
 }
 

@@ -20,8 +20,8 @@ struct HttpAnswer {
     std::string body;
     int delay_ms = 0;      // wait this long before answering
     bool stall = false;    // send the headers, then nothing until the server stops
-    std::string location;  // a Location header (redirects)
-    int trickle = 0;       // send the body this many bytes a second (0: at once)
+    std::string location{};  // a Location header (redirects)
+    int trickle = 0;         // send the body this many bytes a second (0: at once)
 };
 
 class TestHttpServer {
