@@ -292,6 +292,11 @@ std::optional<Place> follow(const Place& place, std::string& error) {
     return std::nullopt;
 }
 
+// GCC 12 sees the string inside a Value that holds a bool or a number as possibly uninitialized when
+// the Value is moved into the optional these return (std::variant inlined; a known false positive of
+// -Wmaybe-uninitialized). Quietened for these two functions alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 std::optional<Value> read(const Place& p, std::string& error) {
     switch (p.kind) {
         case Place::Kind::Time: {
@@ -386,6 +391,7 @@ bool write(const Place& p, const Value& v, std::string& error) {
     error = p.where + " cannot be set";
     return false;
 }
+#pragma GCC diagnostic pop
 
 std::string format_value(const Value& value) {
     struct Format {
