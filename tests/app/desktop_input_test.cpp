@@ -91,9 +91,11 @@ TEST(DesktopInputChild, DISABLED_Play) {
         act([] {
             auto* d = engine().find<DeviceControls>();
             ASSERT_TRUE(d);
-            for (const ControlBinding& b : control_bindings())
-                if (std::string_view(b.place) != "garage")
+            for (const ControlBinding& b : control_bindings()) {
+                if (std::string_view(b.place) != "garage") {
                     EXPECT_FALSE(d->buttons(b.control).empty()) << b.control;
+                }
+            }
         }),
         // The board opens at the start; Esc closes it (no job is needed to drive).
         act([] {
