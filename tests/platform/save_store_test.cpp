@@ -16,7 +16,12 @@
 #include <iterator>
 #include <map>
 #include <optional>
+// GCC 12 warns, wrongly, that std::regex's own state machine may read an uninitialised std::function
+// (-Wmaybe-uninitialized, in the optimised sanitizer build); quiet for that header alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include "faulty_disk.h"
 #include "platform/engine.h"
