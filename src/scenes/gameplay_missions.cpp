@@ -21,6 +21,7 @@
 #include "navigation/linerender.h"
 #include "navigation/linerenderbug.h"
 #include "platform/audio/audio_source.h"
+#include "platform/kits/vehicle/speed_display.h"
 #include "platform/kits/vehicle/vehicle_scene_manager.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
@@ -235,6 +236,11 @@ GameplayMissions build_gameplay_missions(GameplayWorld& world, GamePlayUi& ui) {
     SceneObject& vehicles = make("VehicleSceneManager");
     auto& scene_manager = vehicles.add_component<VehicleSceneManager>();
     out.vehicles = scene_manager;
+    if (ui.speedtex) {
+        auto& speedometer = ui.speedtex->object().add_component<SpeedDisplay>();
+        speedometer.vehicles = scene_manager;
+        speedometer.speedText = ui.speedtex;
+    }
     if (world.vehicle_camera) world.vehicle_camera->target.reset();
     if (world.camera)
         if (auto* cam = world.camera->get_component<Camera>()) cam->cullingMask = ~kMapLayers;
