@@ -107,6 +107,9 @@ void fuelui::FixedUpdate() {
         fuelcode->fueldash2->fillAmount = level();
     VehicleController* bus = carcode.get();
     if (!bus) return;
+    // Fuel that came in since the last step (a pump's share, the advert's) is kept even below the
+    // empty mark: wiping it would hold a dry bus at the pump for ever.
+    const bool refilled = level() > m_last_level;
 
     if (fueldashs) fueldashs->set_local_rotation(euler(0, 0, -(level() * fueldashf)));
 
@@ -142,7 +145,7 @@ void fuelui::FixedUpdate() {
     const bool empty = level() < kEmpty;
     if (empty) {
         bus->engineRunning = false;
-        set_level(0);
+        if (!refilled) set_level(0);
     }
     if (enginestart) enginestart->interactable = !empty;
     if (enginestartcode) enginestartcode->set_enabled(!empty);
@@ -153,6 +156,7 @@ void fuelui::FixedUpdate() {
     } else {
         show(startarrow, false);
     }
+    m_last_level = level();
 }
 
 }  // namespace citybus

@@ -64,6 +64,7 @@ private:
     void set_level(float v);
     void band(const Color& bar, const Color* icon, bool normal);
     bool m_logged_no_bar = false;
+    float m_last_level = 2;  // the level the last step left; above any level before the first one
 };
 
 }  // namespace citybus
