@@ -137,8 +137,9 @@ void fit_exhaust(const BusParts& bus) {
     pipe.add_component<particletwo>().particleac = dark;
 }
 
-// The cab view's own displays: a rear-view mirror up left and, on the dashboard, the map with the
-// clock and the distance to go.
+// The cab view's own displays, down the left edge where the driver's window is, so the windscreen
+// and the road ahead stay clear: a rear-view mirror up left and under it the clock and the distance to
+// go over the in-bus map.
 void fit_cab(const BusParts& bus, BusKitParts& out) {
     SceneObject& root = *bus.root;
     SceneObject& mirror = make("HoodMirror", &root, {-1.42f, 2.0f, kBusFront - 0.2f}, euler(0, 188, 0));
@@ -152,10 +153,10 @@ void fit_cab(const BusParts& bus, BusKitParts& out) {
 
     SceneObject& incab = make("InCabDisplay", &root);
     SceneObject& cabmap = make("InCabMapCamera", &incab, {0, 150, 0}, euler(90, 0, 0));
-    map_camera(cabmap, {0.40625f, 0.18f, 0.1875f, 0.22f}, 4).orthographicSize = 70;
+    map_camera(cabmap, {0.015625f, 0.397f, 0.1875f, 0.22f}, 4).orthographicSize = 70;
     SceneObject& dash = ui::canvas("DashboardDisplay", 2);
     dash.set_parent(&incab, false);
-    Image& strip = ui::image(dash, "Strip", "tl", 520, 392, 240, 36, ui::kPanel);
+    Image& strip = ui::image(dash, "Strip", "tl", 20, 236, 240, 36, ui::kPanel);
     out.dashclock = ui::text(strip.object(), "DashClock", "", "l", 8, 0, 90, 36, 24, ui::kAccent, "left");
     out.dashdistance =
         ui::text(strip.object(), "DashDistance", "", "r", 8, 0, 140, 36, 20, Color::white(), "right");

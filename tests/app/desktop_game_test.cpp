@@ -163,6 +163,27 @@ TEST_F(DesktopGame, ASecondCopyOnTheSameFolderOnlySaysSo) {
     EXPECT_FALSE(fs::exists(m_dir / "data" / "save.db"));
 }
 
+// The cab view from the driver's seat: through the windscreen the road runs ahead below the middle
+// of the picture, its lane lines crossing the row, where the old windscreen was one flat dark panel;
+// the cab's displays keep to the left edge.
+TEST_F(DesktopGame, TheCabViewLooksThroughTheWindscreenAtTheRoad) {
+    need_x();
+    const Rgb dark_glass{0.16, 0.18, 0.2};
+    fs::path script = m_dir / "cab.txt";
+    std::ofstream(script) << "wait 1.5\npress MenuCanvas.newmissionclose\nwait 1.2\n"
+                             "press cameraset.camcode.changeCamera\nwait 0.5\n"
+                             "expect cameraset.camcode.hoodView true\n"
+                             "expect cameraset.minimapincar.activeSelf true\n";
+    Picture cab = shot("--seed 2 --scene GamePlay --script " + script.string(), 3);
+    ASSERT_TRUE(cab.ok()) << output;
+    const int x = 440, y = 390, w = 400, h = 140;
+    EXPECT_LT(cab.count_near(dark_glass, 0.06, x, y, w, h), w * h / 20) << cab.mean(x, y, w, h).text();
+    EXPECT_GT(cab.mean(x, y, w, h).luma(), 0.25) << cab.mean(x, y, w, h).text();
+    EXPECT_GT(cab.largest_step(x, 450, w), 0.2);
+    // The picture's very middle is the view ahead too, not a panel or a display.
+    EXPECT_LT(cab.count_near(dark_glass, 0.06, 600, 330, 80, 60), 240) << cab.mean(600, 330, 80, 60).text();
+}
+
 TEST_F(DesktopGame, WithoutHeadlessTheWindowRunsTheGivenSecondsAndCloses) {
     need_x();
     ASSERT_EQ(game("--seconds 0.5"), 0) << output;

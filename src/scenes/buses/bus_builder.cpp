@@ -170,8 +170,11 @@ void body_model(SceneObject& model, const BusModel& s, const std::string& paint)
     if (s.style == BusModel::Articulated)
         part(model, "Bellows", MeshShape::Box, {0, (kBodyBottom + h) / 2 + 0.05f, -4.0f},
              {2.6f, h - 0.5f, 0.9f}, kBlack);
-    part(model, "Windscreen", MeshShape::Box, {0, (1.05f + h - 0.25f) / 2, kBusFront - 0.02f},
-         {2.35f, h - 1.3f, 0.06f}, kGlass);
+    // The windscreen reaches back past the driver's seat: the cab view's eye sits inside it, where a
+    // box shows none of its faces, so the driver looks out through it while from outside it is glass.
+    const float glass_back = kFrontDoorZ - 0.6f;
+    part(model, "Windscreen", MeshShape::Box, {0, (1.05f + h - 0.25f) / 2, (glass_back + kBusFront + 0.02f) / 2},
+         {2.35f, h - 1.3f, kBusFront + 0.02f - glass_back}, kGlass);
     part(model, "RearWindow", MeshShape::Box, {0, (1.5f + h - 0.4f) / 2, s.rear + 0.02f},
          {2.2f, h - 1.9f, 0.06f}, kGlass);
     part(model, "Roof", MeshShape::Box, {0, h + 0.06f, mid}, {2.35f, 0.12f, length - 0.8f}, s.trim);
@@ -179,6 +182,9 @@ void body_model(SceneObject& model, const BusModel& s, const std::string& paint)
     part(model, "BumperRear", MeshShape::Box, {0, 0.55f, s.rear - 0.03f}, {2.5f, 0.3f, 0.12f}, kBlack);
     part(model, "DestinationSign", MeshShape::Box, {0, h - 0.28f, kBusFront + 0.01f}, {1.6f, 0.3f, 0.05f},
          {1, 0.62f, 0.1f, 1});
+    // The sign's housing: from the cab a dark band at the top of the windscreen, not the sign's back.
+    part(model, "SignHousing", MeshShape::Box, {0, h - 0.28f, kBusFront - 0.08f}, {1.7f, 0.34f, 0.08f},
+         kBlack);
     for (int side : {-1, 1}) {
         part(model, side < 0 ? "LampL" : "LampR", MeshShape::Box, {side * 0.9f, 0.85f, kBusFront + 0.03f},
              {0.4f, 0.18f, 0.06f}, {1, 1, 0.9f, 1});
@@ -338,7 +344,7 @@ BusParts build_bus(int number, SceneObject* parent) {
     p.driver = driver;
     p.driver_animator = driver_animator;
     p.steering_wheel = part(root, "SteeringWheel", MeshShape::Cylinder,
-                            {-0.6f, kFloor + 1.25f, kBusFront - 0.6f}, {0.5f, 0.05f, 0.5f}, kBlack);
+                            {-0.6f, kFloor + 1.05f, kBusFront - 0.6f}, {0.5f, 0.05f, 0.5f}, kBlack);
     p.steering_wheel->set_local_rotation(euler(-60, 0, 0));
     p.hood_camera = child(root, "HoodCamera", vc.hoodCameraPoint);
 
