@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         desktop.scene = options.run.scene;
         desktop.data_dir = options.run.data_dir;
         desktop.seconds = options.run.seconds;
+        desktop.autoplay = options.run.autoplay;
         // Without --seed every start draws its own run (the time of day, the bus's location).
         if (seed_given) desktop.seed = options.run.seed;
         if (!options.run.script_path.empty() &&

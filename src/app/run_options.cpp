@@ -54,7 +54,7 @@ std::optional<int> parse_command_line(int argc, const char* const* argv, RunOpti
     app.add_option("--script", options.run.script_path, "Run this script of commands and expectations")
         ->check(CLI::ExistingFile);
     app.add_option("--autoplay", options.run.autoplay,
-                   "Play N whole jobs by itself from the startup scene (headless)")
+                   "Play N whole jobs by itself from the startup scene")
         ->check(CLI::Range(1, 100000))
         ->excludes("--script");
     try {

@@ -184,6 +184,24 @@ TEST_F(DesktopGame, TheCabViewLooksThroughTheWindscreenAtTheRoad) {
     EXPECT_LT(cab.count_near(dark_glass, 0.06, 600, 330, 80, 60), 240) << cab.mean(600, 330, 80, 60).text();
 }
 
+// `citybus --autoplay N` in the window: the "Autoplay" tab at the top edge while it plays, one line per
+// paid job as headless, and the window closes with 0 once the jobs are paid.
+TEST_F(DesktopGame, AutoplayPlaysInTheWindowUnderItsLabelAndExitsWhenPaid) {
+    need_x();
+    const Rgb label_yellow{1, 0.84, 0.04};
+    Picture playing = shot("--seed 2 --autoplay 1", 30);
+    ASSERT_TRUE(playing.ok()) << output;
+    EXPECT_GT(playing.count_near(label_yellow, 0.2, 590, 0, 100, 20), 25);
+    Picture player = shot("--seed 2", 30);
+    ASSERT_TRUE(player.ok()) << output;
+    EXPECT_LT(player.count_near(label_yellow, 0.2, 590, 0, 100, 20), 5);
+
+    ASSERT_EQ(game("--seed 2 --autoplay 1"), 0) << output;
+    EXPECT_NE(output.find("job 1: pay "), std::string::npos) << output;
+    // As headless, a script does not go with it.
+    EXPECT_EQ(game("--autoplay 1 --script " + (m_dir / "out.log").string(), false), 2) << output;
+}
+
 TEST_F(DesktopGame, WithoutHeadlessTheWindowRunsTheGivenSecondsAndCloses) {
     need_x();
     ASSERT_EQ(game("--seconds 0.5"), 0) << output;

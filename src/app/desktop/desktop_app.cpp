@@ -1,15 +1,21 @@
 #include "app/desktop/desktop_app.h"
 
 #include <SDL2/SDL.h>
+#include <imgui.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/desktop/audio_player.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/gl.h"
@@ -19,6 +25,7 @@
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/texture_uploader.h"
+#include "app/desktop/ui_layout.h"
 #include "app/desktop/ui_painter.h"
 #include "app/run_store.h"
 #include "platform/browser/url_opener.h"
@@ -114,6 +121,22 @@ void no_window(const DesktopOptions& options, const std::string& why) {
                  "citybus: %s; to play anyway: 'xvfb-run -a %s --screenshot shot.png --frames 120' to look (a "
                  "picture of a virtual screen), '%s --headless' to run with no window\n",
                  why.c_str(), p, p);
+}
+
+// The word "Autoplay" on a dark tab hanging from the middle of the top edge, in the band that every
+// screen leaves free above its panels: whoever watches sees that nobody plays.
+void draw_autoplay_label(int width, int height) {
+    if (!ImGui::GetCurrentContext()) return;
+    const UiView view = UiView::for_window(static_cast<float>(width), static_cast<float>(height));
+    const float tab = 20 * view.scale, size = std::max(11.0f, 16 * view.scale), pad = 10 * view.scale;
+    const char* word = "Autoplay";
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0, word);
+    const float left = 0.5f * static_cast<float>(width) - 0.5f * text.x - pad;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    list->AddRectFilled({left, 0}, {left + text.x + 2 * pad, tab}, IM_COL32(20, 22, 28, 230), 0.3f * tab,
+                        ImDrawFlags_RoundCornersBottom);
+    list->AddText(font, size, {left + pad, 0.5f * (tab - text.y)}, IM_COL32(255, 214, 10, 255), word);
 }
 
 }  // namespace
@@ -251,7 +274,7 @@ int run_desktop(const DesktopOptions& options) {
 
     // The player's own window opens links in the system browser; screenshot, benchmark and scripted
     // runs only log them.
-    const bool interactive = !fixed_time && !options.make_script_hook;
+    const bool interactive = !fixed_time && !options.make_script_hook && options.autoplay <= 0;
     browser::set_launcher(interactive ? browser::system_browser() : browser::Launcher());
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -314,6 +337,8 @@ int run_desktop(const DesktopOptions& options) {
     };
     ScriptHook script;
     if (options.make_script_hook) script = options.make_script_hook(engine, load_first_scene);
+    std::unique_ptr<Autoplay> autoplay;
+    if (options.autoplay > 0) autoplay = std::make_unique<Autoplay>(options.autoplay, std::cout);
 
     int exit_code = 0;
     bool running = true;
@@ -357,6 +382,17 @@ int run_desktop(const DesktopOptions& options) {
             }
         }
         load_first_scene();
+        if (autoplay) {
+            Autoplay::Status played = autoplay->step(engine);
+            if (played != Autoplay::Status::Playing) {
+                std::fflush(stdout);
+                if (played == Autoplay::Status::Failed) {
+                    std::cerr << autoplay->failure() << std::endl;
+                    exit_code = 1;
+                }
+                break;
+            }
+        }
         if (!script && options.seconds && !closing_at) closing_at = engine.time().time + *options.seconds;
         if (closing_at && engine.time().time >= *closing_at) break;
 
@@ -366,6 +402,7 @@ int run_desktop(const DesktopOptions& options) {
         const std::string& unsaved = engine.save().problem();
         ui.set_banner(unsaved.empty() ? std::string() : "Progress is not being saved: " + unsaved);
         ui.new_frame();
+        if (autoplay) draw_autoplay_label(width, height);
         inspector.draw();
         ui.draw(width, height);
         pictures.collect();

@@ -40,6 +40,11 @@ struct DesktopOptions {
     // game time each, print the frame times and exit.
     int bench_frames = 0;
 
+    // --autoplay N: play N whole jobs in the window as the headless autoplay does, with an "Autoplay"
+    // label on the screen; the run ends when they are paid (0) or one cannot be (1, the reason on
+    // standard error). A --screenshot or --bench-frames still ends the run at its frame.
+    int autoplay = 0;
+
     // Made once the engine stands, before any scene loads; `load_first_scene` loads `scene` (only the
     // first call does anything). Left empty, the desktop loads the first scene itself. The headless
     // runner's script plugs in here.
