@@ -68,5 +68,21 @@ std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptFile, ::testing::ValuesIn(script_files()), test_name);
 
+// The benchmark's driving script, as the README gives it, runs headless to its end: the bus crosses
+// town and stands on the far location's start marker.
+TEST(BenchScript, DrivingRunsToItsEnd) {
+    fs::path script = fs::path(CITYBUS_TESTS_DIR).parent_path() / "bench" / "scripts" / "driving.script";
+    ASSERT_TRUE(fs::exists(script)) << script;
+    fs::path dir = fs::temp_directory_path() / ("citybus-bench-driving-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string cmd = std::string("'") + CITYBUS_EXE + "' --headless --data-dir '" + dir.string() +
+                      "' --scene GamePlay --seed 2 --script '" + script.string() + "' >'" +
+                      (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << read_all(dir / "err");
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace citybus
