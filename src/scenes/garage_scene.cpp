@@ -3,6 +3,7 @@
 #include "platform/kits/vehicle/mobile_controls.h"
 #include "scenes/garage_buskit.h"
 #include "scenes/garage_promotion.h"
+#include "scenes/garage_scenery.h"
 #include "scenes/garage_showroom.h"
 #include "scenes/garage_social.h"
 #include "scenes/garage_ui.h"
@@ -25,6 +26,7 @@ BuildSteps build_garage_scene() {
     co_yield 0.2f;
 
     GarageShowroom room = build_garage_showroom();
+    build_garage_scenery(*room.camera);
     for (const BusParts& bus : room.buses) menu.cars.push_back(bus.root);
     menu.drivecam = room.camera;
     menu.spoilercam = room.spoilercam;

@@ -53,8 +53,14 @@ void build_room() {
     draw(make("Turntable", &room, {0, -0.02f, -2}), MeshShape::Cylinder, {17, 0.04f, 17}, kTurntable);
     draw(make("TurntableRing", &room, {0, -0.025f, -2}), MeshShape::Cylinder, {17.6f, 0.03f, 17.6f}, kTrim);
 
-    // Walls behind and beside the bus, a ceiling with light panels.
-    draw(make("BackWall", &room, {0, 6, -20}), MeshShape::Box, {44, 12, 0.4f}, kWall);
+    // Walls behind and beside the bus, a ceiling with light panels. The back wall has a long window
+    // between the stripe and the sign, onto the country road outside (garage_scenery.h).
+    draw(make("BackWall", &room, {0, 1.3f, -20}), MeshShape::Box, {44, 2.6f, 0.4f}, kWall);
+    draw(make("BackWallTop", &room, {0, 9.2f, -20}), MeshShape::Box, {44, 5.6f, 0.4f}, kWall);
+    for (int i = 0; i <= 4; ++i)
+        draw(make("WindowPost", &room, {-21.0f + 10.5f * static_cast<float>(i), 4.5f, -19.9f}), MeshShape::Box,
+             {0.35f, 3.8f, 0.5f}, lerp(kWall, Color{0, 0, 0, 1}, 0.3f));
+    draw(make("WindowSill", &room, {0, 2.65f, -19.8f}), MeshShape::Box, {44, 0.12f, 0.6f}, kTrim);
     draw(make("SideWallL", &room, {-22, 6, 0}), MeshShape::Box, {0.4f, 12, 44}, kWall);
     draw(make("SideWallR", &room, {22, 6, 0}), MeshShape::Box, {0.4f, 12, 44}, kWall);
     draw(make("Ceiling", &room, {0, 12, 0}), MeshShape::Box, {44, 0.3f, 44},

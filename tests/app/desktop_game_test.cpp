@@ -202,6 +202,32 @@ TEST_F(DesktopGame, AutoplayPlaysInTheWindowUnderItsLabelAndExitsWhenPaid) {
     EXPECT_EQ(game("--autoplay 1 --script " + (m_dir / "out.log").string(), false), 2) << output;
 }
 
+// Behind the showroom's back window the country road rolls by: the scenery mover lays its tiles and
+// its camera's picture shows through the window, grass and road, changing from one second to the
+// next while the showroom around the window stands still.
+TEST_F(DesktopGame, TheCountryRoadRollsByBehindTheShowroomWindow) {
+    need_x();
+    const Rgb grass{0.36, 0.6, 0.26};
+    fs::path script = m_dir / "garage.txt";
+    std::ofstream(script) << "wait 3\nexpect-scene Garage\nexpect-count Move 1\n"
+                             "expect PoolManager.cam Camera@GarageCamera\n";
+    Picture first = shot("--seed 2 --script " + script.string(), 5);
+    Picture later = shot("--seed 2 --script " + script.string(), 65);
+    ASSERT_TRUE(first.ok() && later.ok()) << output;
+    // The window under the sign, left of the bus; the ceiling over the room stands still.
+    const int x = 260, y = 300, w = 340, h = 80;
+    EXPECT_GT(first.count_near(grass, 0.12, x, y, w, h), 2000);
+    EXPECT_GT(later.count_near(grass, 0.12, x, y, w, h), 2000);
+    int moved = 0, room_moved = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) moved += first.at(x + i, y + j).distance(later.at(x + i, y + j)) > 0.1;
+    for (int j = 0; j < 50; ++j)
+        for (int i = 0; i < 200; ++i)
+            room_moved += first.at(280 + i, 120 + j).distance(later.at(280 + i, 120 + j)) > 0.1;
+    EXPECT_GT(moved, w * h / 10);
+    EXPECT_LT(room_moved, 30);
+}
+
 TEST_F(DesktopGame, WithoutHeadlessTheWindowRunsTheGivenSecondsAndCloses) {
     need_x();
     ASSERT_EQ(game("--seconds 0.5"), 0) << output;
