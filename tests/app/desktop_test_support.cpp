@@ -27,11 +27,23 @@ int run_under_xvfb(const std::string& command, const fs::path& log) {
     // In a sanitizer build the leak checker would blame the GL driver: it keeps allocations until exit
     // and is unloaded before the check, so no suppression can name it. The children run without it;
     // the desktop code that needs no display is leak-checked in the test process itself.
+    // The game's own exit code goes to a file of its own: xvfb-run answers 5 for its own clean-up
+    // trouble on a busy machine, which must not read as the game's answer.
+    const fs::path status_file = log.string() + ".status";
+    fs::remove(status_file);
+    std::string quoted;
+    for (char c : command + "; echo $? > \"" + status_file.string() + "\"") {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
     std::string line = "LIBGL_ALWAYS_SOFTWARE=1 LSAN_OPTIONS=detect_leaks=0 xvfb-run -a -n " +
-                       std::to_string(display) + " -s \"-screen 0 1280x720x24\" " + command + " > \"" +
+                       std::to_string(display) + " -s \"-screen 0 1280x720x24\" sh -c '" + quoted + "' > \"" +
                        log.string() + "\" 2>&1";
     int status = std::system(line.c_str());
     if (status == -1) return -1;
+    std::ifstream in(status_file);
+    int code = -1;
+    if (in >> code) return code;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
