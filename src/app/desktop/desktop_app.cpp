@@ -256,7 +256,14 @@ int run_desktop(const DesktopOptions& options) {
     // alone is tried, so a dead DISPLAY does not also bring Wayland's complaints.
     const bool driver_chosen = env_set("SDL_VIDEODRIVER");
     if (!driver_chosen && !env_set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    // A busy X server can refuse one connection and take the next: a few tries over about a second
+    // before the display counts as not answering.
+    bool video_up = false;
+    for (int attempt = 0; attempt < 5 && !video_up; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50 << attempt));
+        video_up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+    }
+    if (!video_up) {
         no_window(options, "the display " + display_name() + " does not answer (" + SDL_GetError() + ")");
         return 1;
     }
