@@ -37,7 +37,9 @@ protected:
         std::string command =
             std::string(CITYBUS_EXE) + " --data-dir " + (m_dir / "data").string() + " " + args;
         int code = under_x ? testing_support::run_under_xvfb(command, log) : [&] {
-            std::string line = (env.empty() ? "" : "env " + env + " ") + command;
+            // As under Xvfb, the children run without the leak checker: SDL's failed start leaves
+            // D-Bus's own allocations behind, which is not the game's to free.
+            std::string line = "env " + env + " LSAN_OPTIONS=detect_leaks=0 " + command;
             int status = std::system((line + " > " + log.string() + " 2>&1").c_str());
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         }();
