@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+// GCC 12 warns, wrongly, that std::regex's own state machine may read an uninitialised std::function
+// (-Wmaybe-uninitialized, in the optimised sanitizer build); quiet for that header alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 #include <string>
 
